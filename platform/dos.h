@@ -1,0 +1,108 @@
+// DOS services (int 21h) on the host: time of day, current drive and
+// directory, and file handles with DOS error codes.
+//
+// DOS names map onto the host file system: drive C: is the host root (or the
+// directory given by VELL_DRIVE_C), further drives by VELL_DRIVE_D=... etc.
+// The current drive is C:, and C:'s current directory is the host working
+// directory. Each path component is found exactly, else by a case-blind
+// match; a new file is created with its name in lower case. Handles 0 to 4 are
+// the standard devices; handle 4 is the printer, whose bytes go to the host.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace vell::platform {
+
+// DOS error codes.
+namespace dos_error {
+constexpr uint16_t kNone = 0;
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccess = 12;
+constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kNotSameDevice = 17;
+constexpr uint16_t kWriteFault = 29;
+constexpr uint16_t kReadFault = 30;
+constexpr uint16_t kFileExists = 80;
+}  // namespace dos_error
+
+namespace dos_access {
+constexpr uint8_t kRead = 0;
+constexpr uint8_t kWrite = 1;
+constexpr uint8_t kReadWrite = 2;
+}  // namespace dos_access
+
+constexpr uint16_t kPrinterHandle = 4;
+
+// A handle, or the DOS error that prevented it.
+struct DosHandle {
+  uint16_t handle = 0;
+  uint16_t error = dos_error::kNone;
+  bool ok() const { return error == dos_error::kNone; }
+};
+
+struct DosConfig {
+  // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
+  // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
+  std::map<char, std::string> driveRoots;
+  // Host working directory (C:'s current directory); default: getcwd().
+  std::string workingDirectory;
+
+  static DosConfig FromEnvironment();
+};
+
+class Dos {
+ public:
+  Dos(Host& host, DosConfig config);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  TimeOfDay GetTime();  // 2Ch
+  uint8_t CurrentDrive() const;  // 19h: 0 = A:, 2 = C:
+  // 47h: drive 0 = default, 1 = A:. The path has no drive and no leading or
+  // trailing '\'; empty for the root. Returns an error code (15: no drive).
+  uint16_t CurrentDirectory(uint8_t drive, std::string& path) const;
+
+  DosHandle Open(std::string_view dosPath, uint8_t access);  // 3Dh
+  DosHandle Create(std::string_view dosPath);                // 3Ch: create or truncate
+  DosHandle CreateNew(std::string_view dosPath);             // 5Bh: fails (80) if it exists
+  // A handle whose bytes go to a new file; Close puts it in place of dosPath
+  // at once (the old content stays whole until then), Discard throws it away.
+  // Where the host cannot do that safely (several hard links, an owner that
+  // cannot be kept, a directory that cannot hold the new file) the file is
+  // written in place, as Create does.
+  DosHandle CreateReplacement(std::string_view dosPath);
+
+  // 3Fh / 40h. `transferred` is the count actually moved.
+  uint16_t Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& transferred);
+  uint16_t Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& transferred);
+  uint16_t Close(uint16_t handle);    // 3Eh
+  uint16_t Discard(uint16_t handle);  // a replacement: close and remove the new file
+  uint16_t FileSize(uint16_t handle, uint32_t& size);  // 42h (seek end, seek back)
+  uint16_t Delete(std::string_view dosPath);           // 41h
+  uint16_t Rename(std::string_view from, std::string_view to);  // 56h
+
+  // The host path a DOS path names (for tests and messages); nullopt when the
+  // drive has no mapping.
+  std::optional<std::string> HostPath(std::string_view dosPath) const;
+
+ private:
+  struct OpenFile;
+  Host& host_;
+  DosConfig config_;
+  std::map<uint16_t, std::unique_ptr<OpenFile>> files_;
+};
+
+}  // namespace vell::platform

@@ -1,0 +1,51 @@
+// The host seam: everything outside the virtual PC. Keys come in as BIOS key
+// words (scan code << 8 | character), the screen goes out when the program
+// waits, and time, lock state, printer bytes and delays cross here too.
+// Two hosts implement it: the terminal host and the scripted host of the tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vell::platform {
+
+// What the screen looks like now: the text page and the cursor.
+struct ScreenView {
+  const uint8_t* cells = nullptr;  // rows * columns pairs of (character, attribute)
+  uint8_t columns = 80;            // 40 or 80
+  uint8_t rows = 25;
+  uint8_t cursorRow = 0;
+  uint8_t cursorColumn = 0;
+  bool monochrome = false;  // mode 7: attributes mean intensity, underline, reverse
+  bool blink = true;        // attribute bit 7 blinks (else: bright background)
+};
+
+struct TimeOfDay {
+  uint8_t hours = 0;       // 0..23
+  uint8_t minutes = 0;     // 0..59
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Is a key waiting? Returns it without removing it. When none is waiting the
+  // program is idle: `screen` is complete and the host shows it; the host may
+  // also wait a little for input, so that a polling program costs no CPU.
+  virtual std::optional<uint16_t> PollKey(const ScreenView& screen) = 0;
+  // Removes the key that PollKey just returned. Pre: PollKey returned a key.
+  virtual void TakeKey() = 0;
+  // The shift-state byte: lock bits 10h/20h/40h, shift/ctrl/alt bits 01h-08h.
+  virtual uint8_t ShiftState() = 0;
+
+  virtual TimeOfDay Now() = 0;
+  virtual void PrintByte(uint8_t byte) = 0;
+  virtual void Delay(unsigned milliseconds) = 0;
+  virtual void Beep() = 0;
+  // The program is ending; `screen` is its last screen.
+  virtual void Finish(const ScreenView& screen) { (void)screen; }
+};
+
+}  // namespace vell::platform

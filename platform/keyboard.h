@@ -1,0 +1,31 @@
+// BIOS keyboard services (int 16h: 00h, 01h, 02h) over the host's key words.
+// Every service first copies the host's shift state into 0040h:0017h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/host.h"
+#include "platform/memory.h"
+#include "platform/probes.h"
+#include "platform/video.h"
+
+namespace vell::platform {
+
+class Keyboard {
+ public:
+  Keyboard(Memory& memory, Host& host, Video& video, Probes& probes);
+
+  uint16_t ReadKey();                 // 00h: waits; Ctrl-Break is 0000h
+  std::optional<uint16_t> PeekKey();  // 01h: does not remove the key
+  uint8_t ShiftState();               // 02h
+
+ private:
+  void RefreshShiftState();
+  Memory& memory_;
+  Host& host_;
+  Video& video_;
+  Probes& probes_;
+};
+
+}  // namespace vell::platform

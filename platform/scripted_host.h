@@ -1,0 +1,81 @@
+// The scripted host of the tests: keys from a readable notation, settable
+// lock bits and clock, captured printer bytes, no real waiting. A program
+// that keeps asking for a key after the script has ended fails the test with
+// ScriptEnded instead of hanging.
+//
+// Notation: printable characters stand for themselves; ^A..^Z, ^@, ^[, ^\,
+// ^], ^^, ^_ are control bytes; ^? is DEL (7Fh). Named keys in angle
+// brackets: <Left> <Right> <Up> <Down> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
+// and their <Ctrl-...> forms, <F1>..<F12>, <Alt-A>..<Alt-Z>, <Esc>, <Enter>,
+// <Tab>, <Backspace>, <Ctrl-Break>, <Space>, <lt> for '<', <0xHH> for a byte
+// typed with Alt and the keypad (scan code 0). Host events, not keys:
+// <idle:N> (N polls find no key), <time:HH:MM>, <CapsLock>, <NumLock>,
+// <ScrollLock> (toggle the lock), <shift:HH> (set the low shift bits).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace vell::platform {
+
+struct ScriptEnded : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptItem {
+  enum class Kind { Key, Idle, Time, ToggleLocks, SetShift };
+  Kind kind = Kind::Key;
+  uint16_t value = 0;  // key word, idle polls, hours*60+minutes, lock bits, shift bits
+};
+
+// Throws std::invalid_argument on a malformed script.
+std::vector<ScriptItem> ParseScript(std::string_view script);
+// The notation of one key word (inverse of ParseScript for keys).
+std::string FormatKey(uint16_t keyWord);
+
+class ScriptedHost : public Host {
+ public:
+  explicit ScriptedHost(std::string_view script = "");
+
+  void Append(std::string_view script);
+  void SetTime(uint8_t hours, uint8_t minutes);
+  void SetShiftState(uint8_t state) { shiftState_ = state; }
+  bool ScriptDone() const { return items_.empty(); }
+  size_t KeysLeft() const;
+
+  const std::string& printed() const { return printed_; }
+  unsigned beeps() const { return beeps_; }
+  unsigned presents() const { return presents_; }
+  uint64_t delayedMilliseconds() const { return delayed_; }
+
+  // How many polls may find nothing after the script has ended before the
+  // run is stopped with ScriptEnded.
+  unsigned pollsAfterEnd = 20000;
+
+  std::optional<uint16_t> PollKey(const ScreenView& screen) override;
+  void TakeKey() override;
+  uint8_t ShiftState() override;
+  TimeOfDay Now() override;
+  void PrintByte(uint8_t byte) override { printed_.push_back(static_cast<char>(byte)); }
+  void Delay(unsigned milliseconds) override { delayed_ += milliseconds; }
+  void Beep() override { ++beeps_; }
+
+ private:
+  void ApplyEvents();  // host events at the front of the script
+  std::deque<ScriptItem> items_;
+  uint8_t shiftState_ = 0;
+  TimeOfDay time_{};
+  std::string printed_;
+  unsigned beeps_ = 0;
+  unsigned presents_ = 0;
+  unsigned emptyPolls_ = 0;
+  uint64_t delayed_ = 0;
+};
+
+}  // namespace vell::platform
