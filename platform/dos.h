@@ -100,6 +100,9 @@ class Dos {
 
  private:
   struct OpenFile;
+  DosHandle AddFile(int fd);  // takes ownership of fd
+  DosHandle CreateHost(const std::string& hostPath, int extraFlags);
+
   Host& host_;
   DosConfig config_;
   std::map<uint16_t, std::unique_ptr<OpenFile>> files_;
