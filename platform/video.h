@@ -52,10 +52,17 @@ class Video {
   std::vector<uint8_t> RowAttributes(int row) const;
 
  private:
+  uint32_t CellAddress(int row, int column) const;
+  void LineFeedAtBottom();
+  // Scrolls the window up or down; 0 lines, or more than it has rows, clears it.
+  void MoveWindow(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                  uint8_t bottom, uint8_t right, bool up);
+
   Memory& memory_;
   Host& host_;
   Probes& probes_;
-  uint8_t statusPort_ = 0;
+  uint8_t statusPort_ = 0;  // the value last read
+  uint32_t statusReads_ = 0;
 };
 
 }  // namespace vell::platform

@@ -1,0 +1,37 @@
+// BIOS keyboard services over the host's key words.
+#include "platform/keyboard.h"
+
+#include "platform/memory_map.h"
+
+namespace vell::platform {
+
+Keyboard::Keyboard(Memory& memory, Host& host, Video& video, Probes& probes)
+    : memory_(memory), host_(host), video_(video), probes_(probes) {}
+
+void Keyboard::RefreshShiftState() {
+  memory_.SetByte(Linear(bda::kSegment, bda::kShiftState), host_.ShiftState());
+}
+
+uint16_t Keyboard::ReadKey() {
+  // The wait polls the host, which shows the screen while nothing is typed.
+  for (;;) {
+    RefreshShiftState();
+    if (std::optional<uint16_t> key = host_.PollKey(video_.View())) {
+      host_.TakeKey();
+      return *key;
+    }
+  }
+}
+
+std::optional<uint16_t> Keyboard::PeekKey() {
+  RefreshShiftState();
+  ++probes_.keyPolls;
+  return host_.PollKey(video_.View());
+}
+
+uint8_t Keyboard::ShiftState() {
+  RefreshShiftState();
+  return memory_.Byte(Linear(bda::kSegment, bda::kShiftState));
+}
+
+}  // namespace vell::platform
