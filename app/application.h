@@ -1,0 +1,53 @@
+// The viewer application's state and its program flow: the file name, the
+// one editor instance, the exit table, the report functions and the exit
+// and save dialogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/editor_instance.h"
+#include "platform/machine.h"
+
+namespace vell::app {
+
+// Exit codes of an edit run as the application's exit table gives them.
+constexpr int16_t kExitSave = -1;      // ^K^D
+constexpr int16_t kExitAbandon = 0;    // ^K^Q
+constexpr int16_t kExitResize = 1;     // F10
+constexpr int16_t kExitRedraw = 2;     // ^K^S
+
+struct Application {
+  explicit Application(platform::Machine& machine);
+
+  platform::Machine& machine;
+  editor::Interface api;
+  editor::EditorControlBlock instance{};
+  std::string fileName;
+  uint16_t lastResult = 0;
+  int16_t lastExitCode = 0;
+  platform::FarPtr exitCommands;  // `appExitCommands`, placed in machine memory
+  platform::FarPtr eventProc;     // OnEditorEvent, registered
+  // Set when a save failed and no later save succeeded: the program then
+  // ends with exit code 1.
+  bool saveFailed = false;
+
+  // The hint line's clock (see hint_line.h).
+  uint16_t clockCounter = 0;
+  uint16_t clockInterval = 0;
+  std::string lastTimeText;
+};
+
+std::string GetFileNameToEdit(Application& app);
+void ReportInitError(Application& app, uint16_t code);
+void ReportLoadError(Application& app, uint16_t code, const std::string& name);
+// Returns true when there was nothing to report.
+bool ReportSaveError(Application& app, uint16_t code, const std::string& name);
+bool AskYesNo(Application& app, std::string_view question);
+bool HandleExitCode(Application& app, int16_t code);
+
+// Row 25, exactly 80 characters, in the message attribute; the cursor stays.
+void WriteHintLine(Application& app, std::string_view text);
+
+}  // namespace vell::app

@@ -1,0 +1,64 @@
+// An editor instance and the operations on it: the caller's control block,
+// EditorInit with every block it obtains, EditorReset, EditorRun, and
+// EngineCall, the one door through which the application reaches the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/control_block.h"
+#include "engine/engine.h"
+#include "platform/machine.h"
+
+namespace vell::editor {
+
+using engine::FarPtr;
+
+#pragma pack(push, 1)
+// The caller's record of one instance: the 54 bytes shared with the engine,
+// then the memory block obtained for the WorkArea (never copied, never freed).
+struct EditorControlBlock : engine::ControlBlock {
+  FarPtr workBlock;
+};
+#pragma pack(pop)
+static_assert(sizeof(EditorControlBlock) == 58);
+
+// The interface layer's program-wide state.
+struct Interface {
+  explicit Interface(platform::Machine& machine);
+
+  platform::Machine& machine;
+  // The event procedure last given to EditorInit.
+  FarPtr applicationEventProc;
+  // Paragraph of the WorkArea most recently entered through EngineCall; 0 = none yet.
+  uint16_t currentWorkArea = 0;
+  // The relay that every instance's eventProc names.
+  FarPtr eventRelay;
+
+  // The engine context of `currentWorkArea`. Pre: currentWorkArea != 0.
+  engine::Engine CurrentEngine();
+};
+
+using EngineRoutine = uint16_t (*)(engine::Engine&);
+
+// Results of EditorInit.
+constexpr uint16_t kInitReady = 0;
+constexpr uint16_t kInitNoMemory = 1;
+
+// `left`..`bottom` are 1-based screen coordinates; `defaultExtension` holds at
+// most 7 characters with its dot; `exitTable` names a KeySequenceTable in
+// machine memory; `eventProc` a registered procedure or none.
+uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, uint8_t left,
+                    uint8_t top, uint8_t right, uint8_t bottom, bool snowCheck,
+                    uint16_t modeFlags, std::string_view defaultExtension, FarPtr exitTable,
+                    FarPtr eventProc);
+void EditorReset(Interface& api, EditorControlBlock& cb);
+// `startKeys`: at most 255 bytes, no NUL. Returns the ExitCode.
+int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view startKeys);
+bool EditorModified(const EditorControlBlock& cb);
+std::string EditorFileName(Interface& api, const EditorControlBlock& cb);
+
+uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine);
+
+}  // namespace vell::editor

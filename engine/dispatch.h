@@ -1,0 +1,43 @@
+// The edit loop: keeps the window current, reads key sequences (queued start
+// commands first, then the keyboard), matches them against the caller's exit
+// table and the two key tables of the InstallationArea, and runs commands.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace vell::engine {
+
+// What GetCommand read.
+struct KeyCommand {
+  enum class Kind { Nothing, Character, Command };
+  Kind kind = Kind::Nothing;
+  uint8_t value = 0;  // the character, or the command index
+};
+
+struct TableMatch {
+  enum class Kind { None, Prefix, Full };
+  Kind kind = Kind::None;
+  uint8_t index = 0;
+};
+
+bool KeyReady(Engine& e);       // start queue not empty, else PollKeyboard
+uint8_t ReadKeyByte(Engine& e); // front of the start queue, else ReadKeyboard
+bool PollKeyboard(Engine& e);   // shift state, event procedure, key waiting
+uint8_t ReadKeyboard(Engine& e);
+KeyCommand GetCommand(Engine& e);
+// Matches `keyBuffer` against a KeySequenceTable.
+TableMatch MatchTable(const uint8_t* keyBuffer, const uint8_t* table);
+bool ShowPendingKeys(Engine& e);
+[[noreturn]] void EditLoop(Engine& e);
+
+// Runs command `index` through the dispatch table.
+void RunCommand(Engine& e, uint8_t index);
+
+// Handlers of the commands that belong to the loop itself.
+void EndEdit(Engine& e);
+void LiteralChar(Engine& e);
+void NoOperation(Engine& e);
+
+}  // namespace vell::engine

@@ -1,0 +1,55 @@
+// The engine context and the three engine routines that the interface layer
+// runs through its single entry path: initialisation, reset and the edit run.
+// Also the run's start and end steps (BeginRun, FitWindow, EndRun).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/work_area.h"
+#include "platform/machine.h"
+
+namespace vell::engine {
+
+// What every engine procedure works on: the WorkArea and the machine.
+// Pre: `wa` lies in machine memory and has workSize + 1 bytes.
+struct Engine {
+  platform::Machine& machine;
+  WorkArea& wa;
+
+  // The byte at a WorkArea offset (the text lives at kTextStart onwards).
+  uint8_t& At(uint16_t offset) { return reinterpret_cast<uint8_t*>(&wa)[offset]; }
+  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(&wa); }
+  // Memory that a far pointer of the shared layout names.
+  uint8_t* Far(FarPtr p, uint32_t length = 1) { return machine.memory.At(p, length); }
+
+  // Text bounds as WorkArea offsets (valid inside an engine call).
+  uint16_t TextStart() const { return kTextStart; }
+  uint16_t TextEnd() const { return wa.control.textLength; }
+  bool Modified() const { return (wa.control.statusFlags & SF_MODIFIED) != 0; }
+  void SetModified() { wa.control.statusFlags |= SF_MODIFIED; }
+};
+
+// Thrown to abandon the command that is running; the edit loop continues at
+// its top ("ERROR: Out of space", "*** INTERRUPTED").
+struct AbandonCommand {};
+
+// Thrown by EndRun once the run's end steps are done; EngineEdit returns the code.
+struct RunEnded {
+  int16_t code;
+};
+
+// The routines run through the interface layer's entry path.
+uint16_t EngineInitialise(Engine& e);
+uint16_t EngineReset(Engine& e);
+uint16_t EngineEdit(Engine& e);  // the ExitCode as a 16-bit word
+
+void ResetState(Engine& e);
+void ResetPositions(Engine& e);
+void BeginRun(Engine& e);
+void FitWindow(Engine& e);
+// Ends the run with `code` (-1 for the built-in exit command): finishes the
+// screen, stores the line, removes the run's line end, writes ^Z, hands the
+// cursor back, then throws RunEnded.
+[[noreturn]] void EndRun(Engine& e, int16_t code);
+
+}  // namespace vell::engine

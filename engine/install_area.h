@@ -1,0 +1,60 @@
+// The InstallationArea: all key bindings, the word-delimiter list and the
+// command dispatch table in one 804-byte block of initialised data inside
+// the program image. An installation tool finds it by its signature and
+// patches it; the engine reads the bindings from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vell::engine {
+
+constexpr int kCommandCount = 63;
+
+// Command indices: the position of a command's sequence in both key tables
+// and of its handler in the dispatch table.
+enum Command : uint8_t {
+  kNewLine = 0, kCharLeft, kCharRight, kWordLeft, kWordRight, kLineUp, kLineDown,
+  kScrollUp, kScrollDown, kPageUp, kPageDown, kLineBegin, kLineEnd, kTopOfWindow,
+  kBottomOfWindow, kTopOfText, kEndOfText, kNoOperation17, kNoOperation18,
+  kPreviousError, kNextError, kJumpToBlockBegin, kJumpToBlockEnd, kPreviousPosition,
+  kJumpToMarker0, kJumpToMarker1, kJumpToMarker2, kJumpToMarker3, kToggleInsert,
+  kInsertLine, kDeleteLine, kDeleteToLineEnd, kDeleteWord, kDeleteChar,
+  kDeleteCharLeft, kMarkBlockBegin, kMarkBlockEnd, kMarkWord, kToggleBlock,
+  kSetMarker0, kSetMarker1, kSetMarker2, kSetMarker3, kCopyBlock, kMoveBlock,
+  kDeleteBlock, kReadBlock, kWriteBlock, kNoOperation48, kPrintBlock, kEndEdit,
+  kTab, kToggleIndent, kToggleTabMode, kNoOperation54, kNoOperation55,
+  kNoOperation56, kNoOperation57, kRestoreLine, kFind, kReplace, kRepeatFind,
+  kLiteralChar,
+};
+static_assert(kLiteralChar == kCommandCount - 1);
+
+#pragma pack(push, 1)
+struct InstallationArea {
+  char signature[32];           // "TARVELONDRIKE INSTALLATION AREA,"
+  uint8_t version;              // 01h; not read
+  uint8_t primaryKeys[300];     // KeySequenceTable, 63 sequences, then 0
+  uint8_t delimiters[32];       // delimiter bytes, ended by the first 41h
+  uint8_t secondaryKeys[300];   // KeySequenceTable, 63 sequences, then 0
+  uint16_t dispatch[kCommandCount];  // handler number of each command
+  uint8_t reserved[13];
+};
+#pragma pack(pop)
+static_assert(sizeof(InstallationArea) == 804);
+static_assert(offsetof(InstallationArea, primaryKeys) == 33);
+static_assert(offsetof(InstallationArea, delimiters) == 333);
+static_assert(offsetof(InstallationArea, secondaryKeys) == 365);
+static_assert(offsetof(InstallationArea, dispatch) == 665);
+static_assert(offsetof(InstallationArea, reserved) == 791);
+
+// The block in the program image. Not const: it must stay patchable data.
+extern InstallationArea installationArea;
+
+// Offsets within the InstallationArea of the full delimiter list and of its
+// blank set (the tail that starts at its space entry), for `delimiterSet`.
+uint16_t DelimiterListOffset();
+uint16_t BlankSetOffset();
+// The byte at an offset of the InstallationArea.
+inline const uint8_t* InstallBytes() { return reinterpret_cast<const uint8_t*>(&installationArea); }
+
+}  // namespace vell::engine

@@ -1,0 +1,58 @@
+// The engine's screen output layer: video mode and attribute set, the output
+// area that all cursor positions are relative to, character output through
+// the BIOS with wrapping and scrolling inside the area, row operations, the
+// fixed prompts, decimal output, the beep, timed pauses and direct stores
+// into video memory with the retrace wait. Every character the engine shows
+// goes through here, except the window rows (direct stores) and the
+// application's strings.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace vell::engine {
+
+// Attribute roles (indices into `attributeSet`).
+constexpr uint8_t ATTR_NORMAL = 0;
+constexpr uint8_t ATTR_LOW = 1;
+constexpr uint8_t ATTR_BLOCK = 2;
+constexpr uint8_t ATTR_MESSAGE = 3;
+
+void ScreenStart(Engine& e);
+void VideoStart(Engine& e);  // from step 1 (mode chosen from ScreenSettings)
+void SelectAttribute(Engine& e, uint8_t index);
+void SetCursor(Engine& e, uint8_t column, uint8_t row);  // relative to areaOrigin
+void SetArea(Engine& e, CellPos origin, CellPos extent);  // screen coordinates; cursor to origin
+
+// Character output through the character-output slot.
+void WriteChar(Engine& e, uint8_t c);
+void BiosWriteChar(Engine& e, uint8_t c);
+void WriteText(Engine& e, const char* text);         // NUL-terminated
+void WriteMarkedText(Engine& e, const char* text);   // bit 7 selects normal, else low
+void WriteUpper(Engine& e, const char* text);
+void WriteNumber(Engine& e, uint32_t value, uint8_t width);  // right-justified in numberText
+uint8_t UpperCase(uint8_t c);
+
+void ClearArea(Engine& e);
+void ClearToLineEnd(Engine& e);
+void InsertRowAtCursor(Engine& e);
+void DeleteRowAtCursor(Engine& e);
+
+bool ConfirmYesNo(Engine& e);  // " (Y/N)? ", then Y or N from the keyboard
+void WaitEscape(Engine& e);    // ". Press <ESC>", then waits for ESC
+void Beep(Engine& e);
+void Pause(Engine& e, uint16_t units);  // timed by the clock, scaled by delayFactor
+
+// Key input through the two key slots (PollKeyboard / ReadKeyboard).
+bool SlotKeyReady(Engine& e);
+uint8_t SlotReadKey(Engine& e);
+
+// Direct stores of `count` cells (character, attribute pairs) at a video
+// memory offset, each in its own retrace when `snowWait` is set.
+void StoreCells(Engine& e, uint16_t videoOffset, const uint8_t* cells, uint16_t count);
+
+// The BIOS cursor relative to the output area.
+CellPos CursorInArea(Engine& e);
+
+}  // namespace vell::engine

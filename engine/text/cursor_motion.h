@@ -1,0 +1,33 @@
+// The commands that move the cursor or the window without changing the text,
+// MoveToOffset, MoveToLine and the word test IsDelimiter.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace vell::engine {
+
+void CharLeft(Engine& e);
+void CharRight(Engine& e);
+void WordLeft(Engine& e);
+void WordRight(Engine& e);
+void LineUp(Engine& e);
+void LineDown(Engine& e);
+void ScrollUp(Engine& e);
+void ScrollDown(Engine& e);
+void PageUp(Engine& e);
+void PageDown(Engine& e);
+void LineBegin(Engine& e);
+void LineEnd(Engine& e);
+void TopOfWindow(Engine& e);
+void BottomOfWindow(Engine& e);
+void TopOfText(Engine& e);
+void EndOfText(Engine& e);
+void PreviousPosition(Engine& e);
+
+void MoveToOffset(Engine& e, uint16_t p);  // p: WorkArea offset; before the text = text start
+void MoveToLine(Engine& e, uint16_t lineStart);
+bool IsDelimiter(Engine& e, uint8_t b);  // over `delimiterSet`
+
+}  // namespace vell::engine

@@ -1,0 +1,21 @@
+// The one way the text's length changes: TextInsert opens a gap, TextDelete
+// closes one, and both keep the end of the text, the LF sentinel and every
+// stored position (the twelve engine positions and the error list) in step.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+namespace vell::engine {
+
+// Offsets are WorkArea offsets. Pre: kTextStart <= p <= TextEnd().
+void TextInsert(Engine& e, uint16_t p, uint16_t n);
+// Pre: p + n <= TextEnd().
+void TextDelete(Engine& e, uint16_t p, uint16_t n);
+// Refuses ("ERROR: Out of space", abandons the command) or warns (fewer
+// than 500 bytes left) for an insertion that would end the text at `end`.
+void CheckSpace(Engine& e, uint32_t end);
+void FixPositions(Engine& e, uint16_t p, int32_t d);
+
+}  // namespace vell::engine
