@@ -1,0 +1,414 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vell::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeHost : public Host {
+ public:
+  std::optional<uint16_t> PollKey(const ScreenView&) override { return std::nullopt; }
+  void TakeKey() override {}
+  uint8_t ShiftState() override { return 0; }
+  TimeOfDay Now() override { return {13, 14, 15, 16}; }
+  void PrintByte(uint8_t byte) override { printed.push_back(byte); }
+  void Delay(unsigned) override {}
+  void Beep() override {}
+
+  std::vector<uint8_t> printed;
+};
+
+void WriteHostFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+mode_t Mode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+// Drive C: is a fresh temporary directory; the working directory is C:\work.
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vell-dos-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "work");
+    dos_ = MakeDos(root_ / "work");
+  }
+
+  void TearDown() override {
+    dos_.reset();
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (entry.path().filename().string().find(".vell-") != std::string::npos) {
+        leftovers.push_back(entry.path().string());
+      }
+    }
+    EXPECT_TRUE(leftovers.empty()) << "temporary file left: " << leftovers.front();
+    fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (entry.is_directory() && !entry.is_symlink()) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+      }
+    }
+    fs::remove_all(root_);
+  }
+
+  std::unique_ptr<Dos> MakeDos(const fs::path& workingDirectory, std::map<char, std::string> more = {}) {
+    DosConfig config;
+    config.driveRoots = std::move(more);
+    config.driveRoots['C'] = root_.string();
+    config.workingDirectory = workingDirectory.string();
+    return std::make_unique<Dos>(host_, std::move(config));
+  }
+
+  // Writes `content` through a handle and closes it.
+  uint16_t WriteAll(DosHandle h, const std::string& content) {
+    EXPECT_TRUE(h.ok()) << "error " << h.error;
+    uint16_t written = 0;
+    EXPECT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>(content.data()),
+                          static_cast<uint16_t>(content.size()), written),
+              0);
+    EXPECT_EQ(written, content.size());
+    return dos_->Close(h.handle);
+  }
+
+  std::string ReadAll(std::string_view dosPath) {
+    DosHandle h = dos_->Open(dosPath, dos_access::kRead);
+    EXPECT_TRUE(h.ok()) << dosPath << ": error " << h.error;
+    if (!h.ok()) return {};
+    uint8_t buffer[4096];
+    uint16_t got = 0;
+    EXPECT_EQ(dos_->Read(h.handle, buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(dos_->Close(h.handle), 0);
+    return std::string(reinterpret_cast<char*>(buffer), got);
+  }
+
+  FakeHost host_;
+  fs::path root_;
+  std::unique_ptr<Dos> dos_;
+};
+
+TEST_F(DosTest, NamesResolveCaseBlindAndRelativeToTheWorkingDirectory) {
+  WriteHostFile(root_ / "work" / "Notes.txt", "notes");
+  WriteHostFile(root_ / "Top.Txt", "top");
+  WriteHostFile(root_ / "Sub" / "Deep" / "File.Dat", "deep");
+  struct Case {
+    const char* dosPath;
+    fs::path host;
+  } cases[] = {
+      {"C:\\WORK\\NOTES.TXT", root_ / "work" / "Notes.txt"},
+      {"c:\\work\\notes.txt", root_ / "work" / "Notes.txt"},
+      {"NOTES.TXT", root_ / "work" / "Notes.txt"},
+      {"C:notes.txt", root_ / "work" / "Notes.txt"},
+      {".\\NOTES.TXT", root_ / "work" / "Notes.txt"},
+      {"..\\TOP.TXT", root_ / "Top.Txt"},
+      {"\\..\\..\\TOP.TXT", root_ / "Top.Txt"},
+      {"C:/SUB/DEEP/FILE.DAT", root_ / "Sub" / "Deep" / "File.Dat"},
+      {"C:\\SUB\\.\\DEEP\\..\\DEEP\\\\FILE.DAT", root_ / "Sub" / "Deep" / "File.Dat"},
+      {"..\\sub\\DEEP\\file.dat", root_ / "Sub" / "Deep" / "File.Dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    EXPECT_EQ(dos_->HostPath(c.dosPath), c.host.string());
+    EXPECT_EQ(ReadAll(c.dosPath), ReadHostFile(c.host));
+  }
+}
+
+TEST_F(DosTest, ExactNameWinsThenTheFirstCaseBlindMatch) {
+  WriteHostFile(root_ / "aB.txt", "lower a");
+  WriteHostFile(root_ / "Ab.txt", "upper A");
+  EXPECT_EQ(dos_->HostPath("\\aB.txt"), (root_ / "aB.txt").string());
+  EXPECT_EQ(dos_->HostPath("\\AB.TXT"), (root_ / "Ab.txt").string());
+  EXPECT_EQ(ReadAll("\\ab.TXT"), "upper A");
+}
+
+TEST_F(DosTest, CreateGivesANewFileALowerCaseNameAndTruncatesAnOldOne) {
+  WriteHostFile(root_ / "work" / "Old.TXT", "old content");
+  EXPECT_EQ(WriteAll(dos_->Create("C:\\WORK\\NewFile.TXT"), "fresh"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "newfile.txt"), "fresh");
+  EXPECT_EQ(dos_->HostPath("NEWFILE.TXT"), (root_ / "work" / "newfile.txt").string());
+
+  EXPECT_EQ(WriteAll(dos_->Create("OLD.TXT"), "new"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "Old.TXT"), "new");
+  EXPECT_FALSE(fs::exists(root_ / "work" / "old.txt"));
+
+  EXPECT_EQ(WriteAll(dos_->CreateNew("\\Brand.New"), "x"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "brand.new"), "x");
+}
+
+TEST_F(DosTest, FailuresReportDosErrorCodes) {
+  WriteHostFile(root_ / "work" / "Locked.txt", "locked");
+  fs::permissions(root_ / "work" / "Locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  WriteHostFile(root_ / "work" / "Plain.txt", "plain");
+  struct Case {
+    const char* what;
+    DosHandle (*call)(Dos&);
+    uint16_t error;
+  } cases[] = {
+      {"open a missing file", [](Dos& d) { return d.Open("MISSING.TXT", dos_access::kRead); }, 2},
+      {"open in a missing directory", [](Dos& d) { return d.Open("\\NODIR\\A.TXT", dos_access::kRead); }, 3},
+      {"open in a missing nested directory", [](Dos& d) { return d.Open("\\NODIR\\X\\A.TXT", 0); }, 3},
+      {"go up out of a missing directory", [](Dos& d) { return d.Open("\\NODIR\\..\\WORK\\PLAIN.TXT", 0); }, 3},
+      {"open below a file", [](Dos& d) { return d.Open("PLAIN.TXT\\A", dos_access::kRead); }, 3},
+      {"open a directory", [](Dos& d) { return d.Open("C:\\WORK", dos_access::kRead); }, 5},
+      {"open read-only for read/write", [](Dos& d) { return d.Open("LOCKED.TXT", dos_access::kReadWrite); }, 5},
+      {"open read-only for write", [](Dos& d) { return d.Open("LOCKED.TXT", dos_access::kWrite); }, 5},
+      {"open with a bad access code", [](Dos& d) { return d.Open("PLAIN.TXT", 3); }, 12},
+      {"open on an unmapped drive", [](Dos& d) { return d.Open("Q:\\A.TXT", dos_access::kRead); }, 3},
+      {"create in a missing directory", [](Dos& d) { return d.Create("\\NODIR\\A.TXT"); }, 3},
+      {"create over a read-only file", [](Dos& d) { return d.Create("LOCKED.TXT"); }, 5},
+      {"create a directory's name", [](Dos& d) { return d.Create("\\WORK"); }, 5},
+      {"create on an unmapped drive", [](Dos& d) { return d.Create("Q:\\A.TXT"); }, 3},
+      {"create new over an existing file", [](Dos& d) { return d.CreateNew("plain.TXT"); }, 80},
+      {"replace a read-only file", [](Dos& d) { return d.CreateReplacement("LOCKED.TXT"); }, 5},
+      {"replace in a missing directory", [](Dos& d) { return d.CreateReplacement("\\NODIR\\A"); }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DosHandle h = c.call(*dos_);
+    EXPECT_EQ(h.error, c.error);
+    if (h.ok()) dos_->Close(h.handle);
+  }
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "Locked.txt"), "locked");
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "Plain.txt"), "plain");
+  EXPECT_FALSE(fs::exists(root_ / "nodir"));
+  EXPECT_EQ(ReadAll("LOCKED.TXT"), "locked");
+}
+
+TEST_F(DosTest, HandlesAreNumberedFromFiveAndCheckedOnUse) {
+  WriteHostFile(root_ / "work" / "a.txt", "abcdef");
+  DosHandle first = dos_->Open("A.TXT", dos_access::kRead);
+  DosHandle second = dos_->Open("A.TXT", dos_access::kReadWrite);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_EQ(first.handle, 5);
+  EXPECT_EQ(second.handle, 6);
+
+  uint8_t buffer[4];
+  uint16_t moved = 99;
+  ASSERT_EQ(dos_->Read(first.handle, buffer, 2, moved), 0);
+  EXPECT_EQ(moved, 2);
+  uint32_t size = 0;
+  EXPECT_EQ(dos_->FileSize(first.handle, size), 0);
+  EXPECT_EQ(size, 6u);
+  ASSERT_EQ(dos_->Read(first.handle, buffer, 4, moved), 0);  // the size query kept the position
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), moved), "cdef");
+  EXPECT_EQ(dos_->Read(first.handle, buffer, 4, moved), 0);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(dos_->Write(first.handle, buffer, 1, moved), 5);  // opened for reading only
+  EXPECT_EQ(dos_->Write(second.handle, buffer, 0, moved), 0);
+  EXPECT_EQ(moved, 0);
+
+  EXPECT_EQ(dos_->Close(first.handle), 0);
+  EXPECT_EQ(dos_->Close(first.handle), 6);
+  EXPECT_EQ(dos_->Read(first.handle, buffer, 1, moved), 6);
+  EXPECT_EQ(dos_->Write(77, buffer, 1, moved), 6);
+  EXPECT_EQ(dos_->FileSize(77, size), 6);
+  EXPECT_EQ(dos_->Discard(77), 6);
+  EXPECT_EQ(dos_->Open("A.TXT", dos_access::kRead).handle, 5);  // a freed number is reused
+}
+
+TEST_F(DosTest, PrinterHandleSendsEveryByteToTheHostInOrder) {
+  const uint8_t bytes[] = {'H', 'i', '\t', '\r', '\n', 0x00, 0x1A, 0xFF};
+  uint16_t moved = 0;
+  EXPECT_EQ(dos_->Write(kPrinterHandle, bytes, sizeof bytes, moved), 0);
+  EXPECT_EQ(moved, sizeof bytes);
+  EXPECT_EQ(host_.printed, std::vector<uint8_t>(std::begin(bytes), std::end(bytes)));
+  EXPECT_EQ(dos_->Close(kPrinterHandle), 0);
+  EXPECT_EQ(dos_->Write(kPrinterHandle, bytes, 1, moved), 0);
+  EXPECT_EQ(host_.printed.size(), sizeof bytes + 1);
+}
+
+TEST_F(DosTest, CurrentDirectoryIsTheWorkingDirectoryBelowDriveC) {
+  std::string longName(120, 'L');
+  fs::create_directories(root_ / "work" / "Sub" / longName / longName);
+  fs::create_directories(root_ / "d");
+  struct Case {
+    fs::path workingDirectory;
+    std::string expected;
+  } cases[] = {
+      {root_, ""},
+      {root_ / "work", "work"},
+      {root_ / "work" / "Sub", "work\\Sub"},
+      {root_ / "work" / "Sub" / longName / longName, "work\\Sub\\" + longName + "\\" + longName},
+      {"/somewhere/else", ""},  // outside C: the root is current
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.workingDirectory);
+    auto dos = MakeDos(c.workingDirectory, {{'D', (root_ / "d").string()}});
+    std::string path = "junk";
+    EXPECT_EQ(dos->CurrentDirectory(0, path), 0);
+    EXPECT_EQ(path, c.expected);
+    EXPECT_EQ(dos->CurrentDirectory(3, path), 0);
+    EXPECT_EQ(path, c.expected);
+    EXPECT_EQ(dos->CurrentDirectory(4, path), 0);  // D: stays at its root
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(dos->CurrentDirectory(5, path), 15);
+    EXPECT_EQ(dos->CurrentDrive(), 2);
+  }
+  auto outside = MakeDos("/somewhere/else");
+  EXPECT_EQ(outside->HostPath("x.txt"), (root_ / "x.txt").string());
+  EXPECT_EQ(outside->HostPath("E:\\x.txt"), std::nullopt);
+  EXPECT_EQ(dos_->GetTime().hundredths, 16);
+}
+
+TEST_F(DosTest, OtherDrivesResolveFromTheirOwnRoot) {
+  WriteHostFile(root_ / "d" / "Data.Bin", "data");
+  auto dos = MakeDos(root_ / "work", {{'d', (root_ / "d").string() + "/"}});
+  EXPECT_EQ(dos->HostPath("D:DATA.BIN"), (root_ / "d" / "Data.Bin").string());
+  EXPECT_EQ(dos->HostPath("d:\\..\\DATA.BIN"), (root_ / "d" / "Data.Bin").string());
+  EXPECT_EQ(dos->Rename("D:\\DATA.BIN", "C:\\DATA.BIN"), 17);
+}
+
+TEST_F(DosTest, DeleteAndRename) {
+  WriteHostFile(root_ / "work" / "From.txt", "content");
+  WriteHostFile(root_ / "work" / "Taken.txt", "taken");
+  EXPECT_EQ(dos_->Rename("FROM.TXT", "TAKEN.TXT"), 5);
+  EXPECT_EQ(dos_->Rename("NOPE.TXT", "X.TXT"), 2);
+  EXPECT_EQ(dos_->Rename("FROM.TXT", "\\NODIR\\X.TXT"), 3);
+  EXPECT_EQ(dos_->Rename("FROM.TXT", "..\\Moved.BAK"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "moved.bak"), "content");
+  EXPECT_FALSE(fs::exists(root_ / "work" / "From.txt"));
+
+  EXPECT_EQ(dos_->Delete("TAKEN.TXT"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "work" / "Taken.txt"));
+  EXPECT_EQ(dos_->Delete("TAKEN.TXT"), 2);
+  EXPECT_EQ(dos_->Delete("\\NODIR\\TAKEN.TXT"), 3);
+  EXPECT_EQ(dos_->Delete("\\WORK"), 5);
+}
+
+TEST(DosConfigTest, DrivesComeFromTheEnvironment) {
+  ::setenv("VELL_DRIVE_C", "/srv/c", 1);
+  ::setenv("VELL_DRIVE_Q", "/srv/q", 1);
+  DosConfig config = DosConfig::FromEnvironment();
+  ::unsetenv("VELL_DRIVE_C");
+  ::unsetenv("VELL_DRIVE_Q");
+  EXPECT_EQ(config.driveRoots['C'], "/srv/c");
+  EXPECT_EQ(config.driveRoots['Q'], "/srv/q");
+  EXPECT_EQ(DosConfig::FromEnvironment().driveRoots['C'], "/");
+  EXPECT_EQ(DosConfig::FromEnvironment().driveRoots.count('D'), 0u);
+  EXPECT_EQ(config.workingDirectory, fs::current_path().string());
+}
+
+class DosReplacementTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    target_ = root_ / "work" / "Notes.txt";
+    WriteHostFile(target_, "old content");
+    fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  fs::path target_;
+};
+
+TEST_F(DosReplacementTest, CloseReplacesTheFileAndKeepsItsPermissions) {
+  ino_t before = Inode(target_);
+  DosHandle h = dos_->CreateReplacement("NOTES.TXT");
+  ASSERT_TRUE(h.ok());
+  uint16_t moved = 0;
+  ASSERT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("new"), 3, moved), 0);
+  EXPECT_EQ(ReadHostFile(target_), "old content");  // whole until the close
+  EXPECT_EQ(dos_->Close(h.handle), 0);
+  EXPECT_EQ(ReadHostFile(target_), "new");
+  EXPECT_EQ(Mode(target_), 0640u);
+  EXPECT_NE(Inode(target_), before);
+  EXPECT_FALSE(fs::exists(root_ / "work" / "notes.txt"));
+}
+
+TEST_F(DosReplacementTest, DiscardLeavesTheOriginalWhole) {
+  DosHandle h = dos_->CreateReplacement("notes.txt");
+  ASSERT_TRUE(h.ok());
+  uint16_t moved = 0;
+  ASSERT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("partial"), 7, moved), 0);
+  EXPECT_EQ(dos_->Discard(h.handle), 0);
+  EXPECT_EQ(dos_->Close(h.handle), 6);
+  EXPECT_EQ(ReadHostFile(target_), "old content");
+}
+
+TEST_F(DosReplacementTest, AnOpenReplacementIsThrownAwayWithTheServices) {
+  DosHandle h = dos_->CreateReplacement("NOTES.TXT");
+  ASSERT_TRUE(h.ok());
+  dos_.reset();
+  EXPECT_EQ(ReadHostFile(target_), "old content");
+}
+
+TEST_F(DosReplacementTest, ANewFileGetsALowerCaseNameAndDefaultPermissions) {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("\\WORK\\Fresh.TXT"), "fresh"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "fresh.txt"), "fresh");
+  EXPECT_EQ(Mode(root_ / "work" / "fresh.txt"), 0666u & ~mask);
+}
+
+TEST_F(DosReplacementTest, ASymbolicLinkKeepsPointingAtTheReplacedTarget) {
+  fs::create_directories(root_ / "elsewhere");
+  fs::rename(target_, root_ / "elsewhere" / "real.txt");
+  fs::create_symlink("../elsewhere/real.txt", target_);
+  ino_t before = Inode(root_ / "elsewhere" / "real.txt");
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "via link"), 0);
+  EXPECT_TRUE(fs::is_symlink(target_));
+  EXPECT_EQ(ReadHostFile(root_ / "elsewhere" / "real.txt"), "via link");
+  EXPECT_EQ(Mode(root_ / "elsewhere" / "real.txt"), 0640u);
+  EXPECT_NE(Inode(root_ / "elsewhere" / "real.txt"), before);  // replaced, not rewritten
+}
+
+TEST_F(DosReplacementTest, AFileWithTwoNamesIsWrittenInPlace) {
+  fs::create_hard_link(target_, root_ / "other-name.txt");
+  ino_t before = Inode(target_);
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "both"), 0);
+  EXPECT_EQ(Inode(target_), before);
+  EXPECT_EQ(ReadHostFile(target_), "both");
+  EXPECT_EQ(ReadHostFile(root_ / "other-name.txt"), "both");
+}
+
+TEST_F(DosReplacementTest, ADirectoryThatCannotHoldANewFileIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind a privileged user";
+  fs::permissions(root_ / "work", fs::perms::owner_read | fs::perms::owner_exec);
+  ino_t before = Inode(target_);
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "in place"), 0);
+  EXPECT_EQ(Inode(target_), before);
+  EXPECT_EQ(ReadHostFile(target_), "in place");
+}
+
+TEST_F(DosReplacementTest, TheOwnerIsKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged user can give a file another owner";
+  ASSERT_EQ(::chown(target_.c_str(), 4321, 4322), 0);
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "owned"), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadHostFile(target_), "owned");
+}
+
+}  // namespace
+}  // namespace vell::platform
