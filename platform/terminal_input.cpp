@@ -1,0 +1,648 @@
+// The terminal's input decoder; see terminal_input.h.
+//
+// Sequences: ECMA-48 CSI and SS3 syntax; xterm's "PC-style function keys"
+// with modifier parameters (1 + shift 1, alt 2, ctrl 4) and modifyOtherKeys
+// (CSI 27;m;c~); the kitty keyboard protocol (CSI code;mods u, lock bits 64
+// and 128); rxvt's suffixes ($ shift, ^ ctrl, @ both) and ESC O a..d;
+// the Linux console's ESC [ [ A..E; tmux/screen's CSI 1~ and CSI 4~.
+// Keys come out as keyboard service 00h gives them, so the keys that only
+// the enhanced service 10h knows (F11, Ctrl+Up, Alt+arrows ...) give nothing.
+#include "platform/terminal_input.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "platform/keys.h"
+#include "platform/memory_map.h"
+#include "platform/terminal_cp437.h"
+
+namespace vell::platform {
+
+enum class TerminalInput::Named : uint8_t {
+  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Enter, Tab, Backspace, Esc,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+namespace {
+
+using Named = TerminalInput::Named;
+using keys::Extended;
+using keys::Word;
+
+constexpr uint16_t kNone = 0xFFFF;
+constexpr uint8_t kEscByte = 0x1B;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr size_t kLongestSequence = 32;
+
+// The key words of the named keys, by the modifier that decides (Alt over
+// Ctrl over Shift). kNone: service 00h has no word for it.
+struct NamedWords {
+  uint16_t plain, shift, ctrl, alt;
+};
+constexpr NamedWords kNamedWords[] = {
+    /* Up        */ {Extended(keys::scan::kUp), Extended(keys::scan::kUp), kNone, kNone},
+    /* Down      */ {Extended(keys::scan::kDown), Extended(keys::scan::kDown), kNone, kNone},
+    /* Left      */ {Extended(keys::scan::kLeft), Extended(keys::scan::kLeft), Extended(keys::scan::kCtrlLeft), kNone},
+    /* Right     */ {Extended(keys::scan::kRight), Extended(keys::scan::kRight), Extended(keys::scan::kCtrlRight), kNone},
+    /* Home      */ {Extended(keys::scan::kHome), Extended(keys::scan::kHome), Extended(keys::scan::kCtrlHome), kNone},
+    /* End       */ {Extended(keys::scan::kEnd), Extended(keys::scan::kEnd), Extended(keys::scan::kCtrlEnd), kNone},
+    /* PgUp      */ {Extended(keys::scan::kPgUp), Extended(keys::scan::kPgUp), Extended(keys::scan::kCtrlPgUp), kNone},
+    /* PgDn      */ {Extended(keys::scan::kPgDn), Extended(keys::scan::kPgDn), Extended(keys::scan::kCtrlPgDn), kNone},
+    /* Ins       */ {Extended(keys::scan::kIns), Extended(keys::scan::kIns), kNone, kNone},
+    /* Del       */ {Extended(keys::scan::kDel), Extended(keys::scan::kDel), kNone, kNone},
+    /* Enter     */ {keys::kEnter, keys::kEnter, Word(0x1C, 0x0A), kNone},
+    /* Tab       */ {keys::kTab, Extended(keys::scan::kShiftTab), kNone, kNone},
+    /* Backspace */ {keys::kBackspace, keys::kBackspace, keys::kCtrlBackspace, kNone},
+    /* Esc       */ {keys::kEsc, keys::kEsc, keys::kEsc, keys::kEsc},
+};
+static_assert(std::size(kNamedWords) == static_cast<size_t>(Named::F1));
+
+// Scan codes of F1 with Shift, Ctrl and Alt; F2..F10 follow each.
+constexpr uint8_t kShiftF1 = 0x54;
+constexpr uint8_t kCtrlF1 = 0x5E;
+constexpr uint8_t kAltF1 = 0x68;
+
+// Scan codes of Alt with '1'..'9', '0', '-', '='.
+constexpr uint8_t kAltDigit1 = 0x78;
+constexpr uint8_t kAltMinus = 0x82;
+constexpr uint8_t kAltEquals = 0x83;
+
+// The key words of the control bytes 00h..1Fh as a terminal sends them.
+constexpr uint16_t kControlWords[32] = {
+    Word(0x03, 0x00),  // 00h ^@ (Ctrl+2)
+    keys::Ctrl('A'), keys::Ctrl('B'), keys::Ctrl('C'), keys::Ctrl('D'),  // 01h-04h
+    keys::Ctrl('E'), keys::Ctrl('F'), keys::Ctrl('G'),                   // 05h-07h
+    keys::kBackspace,                                                    // 08h
+    keys::kTab,                                                          // 09h
+    keys::Ctrl('J'), keys::Ctrl('K'), keys::Ctrl('L'),                   // 0Ah-0Ch
+    keys::kEnter,                                                        // 0Dh
+    keys::Ctrl('N'), keys::Ctrl('O'), keys::Ctrl('P'), keys::Ctrl('Q'),  // 0Eh-11h
+    keys::Ctrl('R'), keys::Ctrl('S'), keys::Ctrl('T'), keys::Ctrl('U'),  // 12h-15h
+    keys::Ctrl('V'), keys::Ctrl('W'), keys::Ctrl('X'), keys::Ctrl('Y'),  // 16h-19h
+    keys::Ctrl('Z'),                                                     // 1Ah
+    keys::kEsc,                                                          // 1Bh
+    Word(0x2B, 0x1C),  // 1Ch ^backslash
+    Word(0x1B, 0x1D),  // 1Dh ^]
+    Word(0x07, 0x1E),  // 1Eh ^^ (Ctrl+6)
+    Word(0x0C, 0x1F),  // 1Fh ^_ (Ctrl+-)
+};
+static_assert(std::size(kControlWords) == 32);
+
+bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '?'; }
+bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(uint32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
+
+// Parameters of a CSI or SS3 sequence: up to 8, each with up to 4
+// colon-separated parts; -1 where one is absent.
+struct Parameters {
+  static constexpr int kMax = 8;
+  static constexpr int kParts = 4;
+  int value[kMax][kParts];
+  bool valid = true;
+
+  explicit Parameters(std::string_view text) {
+    for (auto& p : value) std::fill(std::begin(p), std::end(p), -1);
+    int index = 0, part = 0;
+    for (char c : text) {
+      if (c == ';') {
+        part = 0;
+        if (++index >= kMax) valid = false;
+      } else if (c == ':') {
+        if (++part >= kParts) valid = false;
+      } else if (c >= '0' && c <= '9') {
+        if (index >= kMax || part >= kParts) continue;
+        int& v = value[index][part];
+        v = (v < 0 ? 0 : v) * 10 + (c - '0');
+        if (v > 0xFFFFF) valid = false;
+      } else {
+        valid = false;
+      }
+    }
+  }
+  int operator[](int index) const { return value[index][0]; }
+};
+
+}  // namespace
+
+void TerminalInput::Feed(std::string_view bytes) {
+  for (char c : bytes) Byte(static_cast<uint8_t>(c));
+}
+
+bool TerminalInput::Pending() const {
+  switch (state_) {
+    case State::Esc:
+    case State::EscEsc:
+    case State::Csi:
+    case State::Ss3:
+    case State::CsiBracket:
+    case State::Utf8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TerminalInput::Flush() {
+  switch (state_) {
+    case State::Esc:
+      state_ = State::Ground;
+      EmitWord(keys::kEsc);
+      break;
+    case State::EscEsc:
+      state_ = State::Ground;
+      EmitWord(keys::kEsc);
+      EmitWord(keys::kEsc);
+      break;
+    case State::Ss3:
+      // ESC O and nothing after it was Alt+Shift+O.
+      state_ = State::Ground;
+      if (sequence_.empty() && !alt_) EmitChar('O', kAlt);
+      break;
+    case State::Csi:
+    case State::CsiBracket:
+      state_ = State::Ground;
+      break;
+    case State::Utf8:
+      if (utf8Paste_) {
+        state_ = State::Paste;
+      } else {
+        state_ = State::Ground;
+        Meta(utf8_[0]);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!InPaste()) alt_ = false;
+}
+
+void TerminalInput::Byte(uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      Ground(byte);
+      break;
+    case State::Esc:
+      AfterEsc(byte);
+      break;
+    case State::EscEsc:
+      if (byte == '[' || byte == 'O') {
+        // ESC ESC [ ...: rxvt's Alt with a cursor or function key.
+        alt_ = true;
+        state_ = byte == '[' ? State::Csi : State::Ss3;
+        sequence_.clear();
+        intermediates_.clear();
+        overlong_ = false;
+      } else {
+        EmitWord(keys::kEsc);
+        state_ = State::Esc;
+        AfterEsc(byte);
+      }
+      break;
+    case State::Csi:
+      if (byte == '[' && sequence_.empty() && intermediates_.empty()) {
+        state_ = State::CsiBracket;
+      } else if (byte == '$' && (sequence_.empty() || !IsPrivateMarker(sequence_[0]))) {
+        DispatchCsi(byte);  // rxvt's Shift suffix, in the place of a final byte
+      } else if (byte >= 0x30 && byte <= 0x3F) {
+        if (!intermediates_.empty() || sequence_.size() >= kLongestSequence) overlong_ = true;
+        else sequence_.push_back(static_cast<char>(byte));
+      } else if (byte >= 0x20 && byte <= 0x2F) {
+        if (intermediates_.size() >= 2) overlong_ = true;
+        else intermediates_.push_back(static_cast<char>(byte));
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        DispatchCsi(byte);
+      } else {
+        // A control or 8-bit byte cannot be part of the sequence: the
+        // sequence is dropped and the byte starts afresh.
+        state_ = State::Ground;
+        alt_ = false;
+        Byte(byte);
+      }
+      break;
+    case State::Ss3:
+      if (byte >= 0x30 && byte <= 0x3F) {
+        if (sequence_.size() >= kLongestSequence) overlong_ = true;
+        else sequence_.push_back(static_cast<char>(byte));
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        DispatchSs3(byte);
+      } else {
+        state_ = State::Ground;
+        alt_ = false;
+        Byte(byte);
+      }
+      break;
+    case State::CsiBracket:
+      state_ = State::Ground;
+      if (byte >= 'A' && byte <= 'E') {
+        EmitNamed(static_cast<Named>(static_cast<int>(Named::F1) + (byte - 'A')), LegacyModifiers());
+      } else if (byte < 0x20 || byte >= 0x7F) {
+        alt_ = false;
+        Byte(byte);
+      } else {
+        alt_ = false;
+      }
+      break;
+    case State::Utf8:
+      Utf8Byte(byte);
+      break;
+    case State::Paste:
+    case State::PasteEsc:
+      PasteByte(byte);
+      break;
+  }
+}
+
+void TerminalInput::Ground(uint8_t byte) {
+  if (byte == kEscByte) {
+    state_ = State::Esc;
+  } else if (byte < 0x20) {
+    EmitControl(byte);
+  } else if (byte == 0x7F) {
+    EmitNamed(Named::Backspace, 0);
+  } else if (byte < 0x80) {
+    EmitChar(byte, 0);
+  } else {
+    uint8_t need = byte >= 0xC2 && byte <= 0xDF   ? 1
+                   : byte >= 0xE0 && byte <= 0xEF ? 2
+                   : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                  : 0;
+    if (need == 0) {
+      Meta(byte);
+      return;
+    }
+    utf8_[0] = byte;
+    utf8Have_ = 1;
+    utf8Need_ = need;
+    utf8Paste_ = false;
+    state_ = State::Utf8;
+  }
+}
+
+void TerminalInput::AfterEsc(uint8_t byte) {
+  sequence_.clear();
+  intermediates_.clear();
+  overlong_ = false;
+  if (byte == '[') {
+    state_ = State::Csi;
+  } else if (byte == 'O') {
+    state_ = State::Ss3;
+  } else if (byte == kEscByte) {
+    state_ = State::EscEsc;
+  } else if (byte < 0x20 || byte == 0x7F) {
+    // Esc followed at once by a control key: both keys.
+    state_ = State::Ground;
+    EmitWord(keys::kEsc);
+    Ground(byte);
+  } else if (byte < 0x7F) {
+    state_ = State::Ground;
+    EmitChar(byte, kAlt);
+  } else {
+    state_ = State::Ground;
+    alt_ = true;
+    Ground(byte);
+  }
+}
+
+void TerminalInput::Utf8Byte(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // Not UTF-8 after all: outside a paste the first byte was a meta key.
+    if (utf8Paste_) {
+      state_ = State::Paste;
+      PasteByte(byte);
+    } else {
+      state_ = State::Ground;
+      Meta(utf8_[0]);
+      Byte(byte);
+    }
+    return;
+  }
+  utf8_[utf8Have_++] = byte;
+  if (utf8Have_ <= utf8Need_) return;
+  uint32_t c = utf8_[0] & (utf8Need_ == 1 ? 0x1F : utf8Need_ == 2 ? 0x0F : 0x07);
+  for (int i = 1; i <= utf8Need_; ++i) c = c << 6 | (utf8_[i] & 0x3F);
+  state_ = utf8Paste_ ? State::Paste : State::Ground;
+  bool overlong = (utf8Need_ == 2 && c < 0x800) || (utf8Need_ == 3 && c < 0x10000);
+  bool invalid = overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+  if (!invalid) EmitChar(c, 0);
+  alt_ = false;
+}
+
+void TerminalInput::PasteByte(uint8_t byte) {
+  if (state_ == State::PasteEsc) {
+    if (byte == static_cast<uint8_t>(kPasteEnd[pasteMatch_])) {
+      if (++pasteMatch_ == kPasteEnd.size()) state_ = State::Ground;
+      return;
+    }
+    // Not the end marker: the ESC is dropped, what followed it is text.
+    state_ = State::Paste;
+    std::string_view rest = kPasteEnd.substr(1, pasteMatch_ - 1);
+    for (char c : rest) PasteByte(static_cast<uint8_t>(c));
+    PasteByte(byte);
+    return;
+  }
+  bool afterCr = pasteCr_;
+  pasteCr_ = byte == '\r';
+  if (byte == kEscByte) {
+    state_ = State::PasteEsc;
+    pasteMatch_ = 1;
+  } else if (byte == '\r' || (byte == '\n' && !afterCr)) {
+    EmitWord(keys::kEnter);
+  } else if (byte == '\t') {
+    EmitWord(keys::kTab);
+  } else if (byte < 0x20 || byte == 0x7F) {
+    // Other control bytes in pasted text would be commands: dropped.
+  } else if (byte < 0x80) {
+    EmitChar(byte, 0);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    utf8_[0] = byte;
+    utf8Have_ = 1;
+    utf8Need_ = byte <= 0xDF ? 1 : byte <= 0xEF ? 2 : 3;
+    utf8Paste_ = true;
+    state_ = State::Utf8;
+  }
+}
+
+void TerminalInput::Meta(uint8_t byte) {
+  uint8_t c = byte & 0x7F;
+  alt_ = false;
+  if (c >= 0x20 && c < 0x7F) EmitChar(c, kAlt);
+}
+
+unsigned TerminalInput::Modifiers(int parameter, bool& hasMods) {
+  hasMods = parameter >= 1;
+  unsigned bits = hasMods ? static_cast<unsigned>(parameter - 1) : 0;
+  EmitLocks(bits);
+  return bits & (kShift | kAlt | kCtrl);
+}
+
+unsigned TerminalInput::LegacyModifiers() {
+  return heldModifiers ? heldModifiers() & (kShift | kAlt | kCtrl) : 0;
+}
+
+void TerminalInput::EmitLocks(unsigned rawMods) {
+  if (!reportsLocks) return;
+  InputEvent event;
+  event.kind = InputEvent::Kind::LockState;
+  event.locks = static_cast<uint8_t>(((rawMods & 64) ? shift::kCapsLock : 0) |
+                                     ((rawMods & 128) ? shift::kNumLock : 0));
+  events.push_back(event);
+}
+
+void TerminalInput::DispatchCsi(uint8_t final) {
+  state_ = State::Ground;
+  if (overlong_) {
+    alt_ = false;
+    return;
+  }
+  char marker = !sequence_.empty() && IsPrivateMarker(sequence_[0]) ? sequence_[0] : 0;
+  Parameters p(marker ? std::string_view(sequence_).substr(1) : std::string_view(sequence_));
+  if (!p.valid) {
+    alt_ = false;
+    return;
+  }
+  if (marker == '?') {
+    InputEvent event;
+    if (final == 'u' && intermediates_.empty()) {
+      event.kind = InputEvent::Kind::KeyboardFlags;
+      event.value = static_cast<uint16_t>(p[0] < 0 ? 0 : p[0]);
+      events.push_back(event);
+    } else if (final == 'c' && intermediates_.empty()) {
+      event.kind = InputEvent::Kind::DeviceAttributes;
+      events.push_back(event);
+    } else if (final == 'y' && intermediates_ == "$" && p[0] >= 0) {
+      event.kind = InputEvent::Kind::ModeReport;
+      event.value = static_cast<uint16_t>(p[0]);
+      event.detail = static_cast<uint8_t>(p[1] < 0 ? 0 : p[1]);
+      events.push_back(event);
+    }
+    alt_ = false;
+    return;
+  }
+  if (marker || !intermediates_.empty()) {
+    alt_ = false;
+    return;
+  }
+
+  bool hasMods = false;
+  auto cursorKey = [&](Named key) {
+    unsigned mods = Modifiers(p[1], hasMods);
+    EmitNamed(key, hasMods ? mods : LegacyModifiers());
+  };
+  switch (final) {
+    case 'A': cursorKey(Named::Up); return;
+    case 'B': cursorKey(Named::Down); return;
+    case 'C': cursorKey(Named::Right); return;
+    case 'D': cursorKey(Named::Left); return;
+    case 'H': cursorKey(Named::Home); return;
+    case 'F': cursorKey(Named::End); return;
+    case 'P': cursorKey(Named::F1); return;
+    case 'Q': cursorKey(Named::F2); return;
+    case 'S': cursorKey(Named::F4); return;
+    case 'R':
+      // CSI 1;m R is F3 with modifiers; any other row is a cursor report.
+      if (p[0] <= 1) cursorKey(Named::F3);
+      else alt_ = false;
+      return;
+    case 'Z': {
+      unsigned mods = Modifiers(p[1], hasMods);
+      EmitNamed(Named::Tab, mods | kShift);
+      return;
+    }
+    case 'a': case 'b': case 'c': case 'd': {
+      // rxvt: Shift with an arrow.
+      constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+      EmitLocks(0);
+      EmitNamed(kArrows[final - 'a'], kShift);
+      return;
+    }
+    case '~': case '^': case '$': case '@': {
+      if (final == '~' && p[0] == 27) {
+        // xterm modifyOtherKeys: CSI 27 ; mods ; code ~
+        unsigned mods = Modifiers(p[1], hasMods);
+        if (p[2] >= 0) DispatchCsiU(static_cast<unsigned>(p[2]), mods);
+        else alt_ = false;
+        return;
+      }
+      if (final == '~' && p[0] == 200) {
+        state_ = State::Paste;
+        pasteCr_ = false;
+        alt_ = false;
+        return;
+      }
+      unsigned mods = Modifiers(p[1], hasMods);
+      unsigned suffix = final == '^' ? kCtrl : final == '$' ? kShift : final == '@' ? kCtrl | kShift : 0;
+      if (suffix) hasMods = true;
+      DispatchNumbered(p[0], hasMods ? mods | suffix : LegacyModifiers());
+      return;
+    }
+    case 'u': {
+      if (p[0] < 0 || p.value[1][1] == 3) {  // a key release (kitty event type 3)
+        alt_ = false;
+        return;
+      }
+      unsigned mods = Modifiers(p[1], hasMods);
+      DispatchCsiU(static_cast<unsigned>(p[0]), mods);
+      return;
+    }
+    default:
+      alt_ = false;
+      return;
+  }
+}
+
+void TerminalInput::DispatchSs3(uint8_t final) {
+  state_ = State::Ground;
+  Parameters p(sequence_);
+  if (overlong_ || !p.valid) {
+    alt_ = false;
+    return;
+  }
+  bool hasMods = false;
+  unsigned mods = Modifiers(p[0], hasMods);
+  if (!hasMods) mods = LegacyModifiers();
+  switch (final) {
+    case 'A': EmitNamed(Named::Up, mods); return;
+    case 'B': EmitNamed(Named::Down, mods); return;
+    case 'C': EmitNamed(Named::Right, mods); return;
+    case 'D': EmitNamed(Named::Left, mods); return;
+    case 'H': EmitNamed(Named::Home, mods); return;
+    case 'F': EmitNamed(Named::End, mods); return;
+    case 'P': EmitNamed(Named::F1, mods); return;
+    case 'Q': EmitNamed(Named::F2, mods); return;
+    case 'R': EmitNamed(Named::F3, mods); return;
+    case 'S': EmitNamed(Named::F4, mods); return;
+    case 'M': EmitNamed(Named::Enter, mods); return;  // keypad Enter
+    // rxvt: Ctrl with an arrow.
+    case 'a': EmitNamed(Named::Up, kCtrl); return;
+    case 'b': EmitNamed(Named::Down, kCtrl); return;
+    case 'c': EmitNamed(Named::Right, kCtrl); return;
+    case 'd': EmitNamed(Named::Left, kCtrl); return;
+    default:
+      alt_ = false;
+      return;
+  }
+}
+
+void TerminalInput::DispatchNumbered(int number, unsigned mods) {
+  std::optional<Named> key;
+  switch (number) {
+    case 1: case 7: key = Named::Home; break;
+    case 2: key = Named::Ins; break;
+    case 3: key = Named::Del; break;
+    case 4: case 8: key = Named::End; break;
+    case 5: key = Named::PgUp; break;
+    case 6: key = Named::PgDn; break;
+    case 11: case 12: case 13: case 14: case 15:
+      key = static_cast<Named>(static_cast<int>(Named::F1) + number - 11);
+      break;
+    case 17: case 18: case 19: case 20: case 21:
+      key = static_cast<Named>(static_cast<int>(Named::F6) + number - 17);
+      break;
+    case 23: key = Named::F11; break;
+    case 24: key = Named::F12; break;
+    default: break;
+  }
+  if (key) EmitNamed(*key, mods);
+  else alt_ = false;
+}
+
+void TerminalInput::DispatchCsiU(unsigned code, unsigned mods) {
+  constexpr unsigned kKeypadZero = 57399, kKeypadNine = 57408, kKeypadEnter = 57414;
+  switch (code) {
+    case 8: case 127: EmitNamed(Named::Backspace, mods); return;
+    case 9: EmitNamed(Named::Tab, mods); return;
+    case 13: case kKeypadEnter: EmitNamed(Named::Enter, mods); return;
+    case 27: EmitNamed(Named::Esc, mods); return;
+    default: break;
+  }
+  if (code >= kKeypadZero && code <= kKeypadNine) {
+    EmitChar('0' + (code - kKeypadZero), mods);
+  } else if (code < 0x20 || (code >= 0xE000 && code <= 0xF8FF)) {
+    alt_ = false;  // the protocol's private-use keys (lock keys, media keys ...)
+  } else {
+    EmitChar(code, mods);
+  }
+}
+
+void TerminalInput::EmitNamed(Named key, unsigned mods) {
+  if (alt_) mods |= kAlt;
+  alt_ = false;
+  if (key == Named::F12) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::ToggleScrollLock;
+    events.push_back(event);
+    return;
+  }
+  if (key == Named::F11) return;
+  if (key >= Named::F1) {
+    uint8_t n = static_cast<uint8_t>(static_cast<int>(key) - static_cast<int>(Named::F1));
+    uint8_t scan = (mods & kAlt)     ? kAltF1 + n
+                   : (mods & kCtrl)  ? kCtrlF1 + n
+                   : (mods & kShift) ? kShiftF1 + n
+                                     : keys::scan::kF1 + n;
+    EmitWord(Extended(scan));
+    return;
+  }
+  const NamedWords& words = kNamedWords[static_cast<int>(key)];
+  EmitWord((mods & kAlt)     ? words.alt
+           : (mods & kCtrl)  ? words.ctrl
+           : (mods & kShift) ? words.shift
+                             : words.plain);
+}
+
+void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
+  if (alt_) mods |= kAlt;
+  alt_ = false;
+  if (c == 0x7F) {
+    EmitNamed(Named::Backspace, mods);
+    return;
+  }
+  if (c < 0x20) return;
+  if (c >= 0x80) {
+    auto code = cp437::FromUnicode(c);
+    if (code && !(mods & (kAlt | kCtrl))) EmitWord(keys::Typed(*code));
+    return;
+  }
+  if (mods & kAlt) {
+    if (IsLetter(c)) EmitWord(keys::Alt(Upper(c)));
+    else if (c >= '1' && c <= '9') EmitWord(Extended(static_cast<uint8_t>(kAltDigit1 + (c - '1'))));
+    else if (c == '0') EmitWord(Extended(kAltDigit1 + 9));
+    else if (c == '-') EmitWord(Extended(kAltMinus));
+    else if (c == '=') EmitWord(Extended(kAltEquals));
+    return;
+  }
+  if (mods & kCtrl) {
+    if (IsLetter(c)) {
+      EmitWord(keys::Ctrl(Upper(c)));
+      return;
+    }
+    switch (c) {
+      case ' ': EmitWord(keys::kSpace); return;
+      case '2': case '@': EmitWord(kControlWords[0x00]); return;
+      case '[': EmitWord(Word(0x1A, 0x1B)); return;
+      case '\\': EmitWord(kControlWords[0x1C]); return;
+      case ']': EmitWord(kControlWords[0x1D]); return;
+      case '6': case '^': EmitWord(kControlWords[0x1E]); return;
+      case '-': case '_': EmitWord(kControlWords[0x1F]); return;
+      default: return;
+    }
+  }
+  if ((mods & kShift) && c >= 'a' && c <= 'z') c -= 0x20;
+  EmitWord(keys::Typed(static_cast<uint8_t>(c)));
+}
+
+void TerminalInput::EmitControl(uint8_t byte) {
+  alt_ = false;
+  EmitWord(kControlWords[byte]);
+}
+
+void TerminalInput::EmitWord(uint16_t word) {
+  if (word == kNone) return;
+  InputEvent event;
+  event.kind = InputEvent::Kind::Key;
+  event.word = word;
+  events.push_back(event);
+}
+
+}  // namespace vell::platform

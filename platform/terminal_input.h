@@ -1,0 +1,102 @@
+// The terminal's input decoder: bytes as a terminal sends them in, BIOS key
+// words (as keyboard service 00h delivers them) and host events out.
+//
+// It knows the sequences of xterm and its followers (CSI and SS3 forms with
+// modifier parameters, modifyOtherKeys, the kitty keyboard protocol), rxvt,
+// the Linux console and tmux/screen; Alt as an ESC prefix and as 8-bit meta;
+// UTF-8 text (turned into the CP437 byte, or dropped when there is none);
+// bracketed paste; and the terminal's answers to the host's queries. An
+// unknown sequence is dropped whole. It reads no clock: the caller says when
+// the input has gone quiet (Flush), which is what makes a lone ESC the Esc key.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vell::platform {
+
+struct InputEvent {
+  enum class Kind : uint8_t {
+    Key,               // word: a BIOS key word
+    ToggleScrollLock,  // the host's Scroll Lock key (F12) was pressed
+    LockState,         // locks: Caps and Num Lock as a key's modifiers report them
+    KeyboardFlags,     // value: the kitty keyboard flags the terminal reports
+    DeviceAttributes,  // the terminal answered a primary device-attributes query
+    ModeReport,        // value: a DEC private mode, detail: its state (DECRPM)
+  };
+  Kind kind = Kind::Key;
+  uint16_t word = 0;
+  uint16_t value = 0;
+  uint8_t detail = 0;
+  uint8_t locks = 0;  // shift-state lock bits (memory_map.h shift::kCapsLock ...)
+
+  bool operator==(const InputEvent&) const = default;
+};
+
+class TerminalInput {
+ public:
+  // Modifier bits as xterm numbers them (the parameter is 1 + these bits).
+  static constexpr unsigned kShift = 1;
+  static constexpr unsigned kAlt = 2;
+  static constexpr unsigned kCtrl = 4;
+
+  // Asked for the modifiers held now when a cursor or function key arrives
+  // without a modifier parameter (the Linux console sends Ctrl+Left as Left).
+  // Returns kShift/kAlt/kCtrl bits. Unset: no modifiers.
+  std::function<unsigned()> heldModifiers;
+  // Set once the terminal speaks the kitty keyboard protocol: from then on
+  // every CSI-encoded key carries the Caps and Num Lock state, and a
+  // LockState event comes before each such key.
+  bool reportsLocks = false;
+
+  // Decodes `bytes`, appending to `events`.
+  void Feed(std::string_view bytes);
+  // A partial sequence (or a lone ESC) waits for more bytes.
+  bool Pending() const;
+  // The input has been quiet for the ESC wait: a lone ESC is the Esc key, a
+  // lone meta byte is Alt with its letter, an unfinished sequence is dropped.
+  void Flush();
+  bool InPaste() const { return state_ == State::Paste || state_ == State::PasteEsc; }
+
+  std::deque<InputEvent> events;
+
+  enum class Named : uint8_t;  // the keys that have a name, not a character
+
+ private:
+  enum class State : uint8_t { Ground, Esc, EscEsc, Csi, Ss3, CsiBracket, Utf8, Paste, PasteEsc };
+  void Byte(uint8_t byte);
+  void Ground(uint8_t byte);
+  void AfterEsc(uint8_t byte);
+  void Utf8Byte(uint8_t byte);
+  void PasteByte(uint8_t byte);
+  void DispatchCsi(uint8_t final);
+  void DispatchSs3(uint8_t final);
+  void DispatchNumbered(int number, unsigned mods);
+  void DispatchCsiU(unsigned code, unsigned mods);
+  void Meta(uint8_t byte);
+
+  void EmitNamed(Named key, unsigned mods);
+  void EmitChar(uint32_t codepoint, unsigned mods);
+  void EmitControl(uint8_t byte);
+  void EmitWord(uint16_t word);
+  void EmitLocks(unsigned rawMods);
+  unsigned Modifiers(int parameter, bool& hasMods);
+  unsigned LegacyModifiers();
+
+  State state_ = State::Ground;
+  bool alt_ = false;         // an ESC prefix applies to the next key
+  bool pasteCr_ = false;     // the last pasted byte was CR (a following LF is the same line end)
+  std::string sequence_;       // parameter bytes of a CSI or SS3 sequence
+  std::string intermediates_;  // its intermediate bytes
+  bool overlong_ = false;    // the sequence grew past any known one: drop it at its end
+  uint8_t utf8_[4] = {};
+  uint8_t utf8Have_ = 0;
+  uint8_t utf8Need_ = 0;
+  bool utf8Paste_ = false;     // the UTF-8 character is part of a paste
+  uint8_t pasteMatch_ = 0;   // bytes of the paste end marker matched so far
+};
+
+}  // namespace vell::platform
