@@ -1,27 +1,271 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// Cursor and window movement. Every command that leaves the cursor line
+// stores it trimmed first; a line-wise move keeps the cursor column, and the
+// edit loop steps the cursor off any tab fill it lands on.
 #include "engine/text/cursor_motion.h"
+
+#include "engine/install_area.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/window.h"
 
 namespace vell::engine {
 
-void CharLeft(Engine&) {}
-void CharRight(Engine&) {}
-void WordLeft(Engine&) {}
-void WordRight(Engine&) {}
-void LineUp(Engine&) {}
-void LineDown(Engine&) {}
-void ScrollUp(Engine&) {}
-void ScrollDown(Engine&) {}
-void PageUp(Engine&) {}
-void PageDown(Engine&) {}
-void LineBegin(Engine&) {}
-void LineEnd(Engine&) {}
-void TopOfWindow(Engine&) {}
-void BottomOfWindow(Engine&) {}
-void TopOfText(Engine&) {}
-void EndOfText(Engine&) {}
-void PreviousPosition(Engine&) {}
-void MoveToOffset(Engine&, uint16_t) {}
-void MoveToLine(Engine&, uint16_t) {}
-bool IsDelimiter(Engine&, uint8_t) { return {}; }
+namespace {
+
+uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
+
+void SetColumn(Engine& e, uint16_t column) {
+  e.wa.lineCursor = column;
+  AdjustColumn(e, column);
+}
+
+// The line `count` lines below (or above) line start p, stopping at the last
+// (or first) line of the text. `ranOut` tells whether a step found no line.
+uint16_t LinesDown(Engine& e, uint16_t p, unsigned count, bool* ranOut = nullptr) {
+  if (ranOut) *ranOut = false;
+  for (unsigned n = 0; n < count; ++n) {
+    auto next = NextLine(e, p);
+    if (!next) {
+      if (ranOut) *ranOut = true;
+      break;
+    }
+    p = *next;
+  }
+  return p;
+}
+
+uint16_t LinesUp(Engine& e, uint16_t p, unsigned count) {
+  for (unsigned n = 0; n < count; ++n) {
+    auto prev = PrevLine(e, p);
+    if (!prev) break;
+    p = *prev;
+  }
+  return p;
+}
+
+// Lines from `from` down to `to`, at most `limit`.
+unsigned LinesBetween(Engine& e, uint16_t from, uint16_t to, unsigned limit) {
+  unsigned n = 0;
+  while (from < to && n < limit) {
+    auto next = NextLine(e, from);
+    if (!next) break;
+    from = *next;
+    ++n;
+  }
+  return n;
+}
+
+// Arrives on line q without the window following line by line.
+void JumpToLine(Engine& e, uint16_t q) {
+  e.wa.lineStart = q;
+  e.wa.showLine = 0;
+  AdjustWindow(e);
+  EnsureLine(e);
+}
+
+}  // namespace
+
+bool IsDelimiter(Engine& e, uint8_t b) {
+  const uint8_t* area = InstallBytes();
+  for (uint16_t i = e.wa.delimiterSet; i < sizeof(InstallationArea); ++i) {
+    if (area[i] == 0x41) return false;
+    if (area[i] == b) return true;
+  }
+  return false;
+}
+
+void MoveToLine(Engine& e, uint16_t lineStart) {
+  e.wa.lineStart = lineStart;
+  e.wa.showLine = 0;
+  e.wa.lineScroll = 1;
+  AdjustWindow(e);
+  e.wa.lineScroll = 0;
+  EnsureLine(e);
+}
+
+void MoveToOffset(Engine& e, uint16_t p) {
+  StoreLineTrimmed(e);
+  // A stored position that a deletion carried before the text start means
+  // the text start.
+  if (p < e.TextStart()) p = e.TextStart();
+  if (p >= e.TextEnd()) p = e.TextEnd() - 1;
+  e.wa.lineStart = LineStartOf(e, p);
+  uint16_t n = p - e.wa.lineStart;
+  AdjustWindow(e);
+  EnsureLine(e);
+  // Just after the n-th byte of the line, tab fill not counted.
+  uint16_t column = 0;
+  for (uint16_t seen = 0; seen < n && column < kLastCursorColumn; ++column) {
+    if (Line(e)[column] != 0) ++seen;
+  }
+  SetColumn(e, column);
+}
+
+void CharLeft(Engine& e) {
+  uint16_t i = e.wa.lineCursor;
+  if (i == 0) return;
+  do {
+    --i;
+  } while (i > 0 && Line(e)[i] == 0);
+  SetColumn(e, i);
+}
+
+void CharRight(Engine& e) {
+  if (e.wa.lineCursor + 1 > kLastCursorColumn) return;
+  SetColumn(e, e.wa.lineCursor + 1);
+}
+
+void LineBegin(Engine& e) { SetColumn(e, 0); }
+
+void LineEnd(Engine& e) { SetColumn(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+
+void WordLeft(Engine& e) {
+  int i = static_cast<int>(e.wa.lineCursor) - 1;
+  while (i >= 0 && IsDelimiter(e, Line(e)[i])) --i;
+  if (i < 0) {
+    if (!PrevLine(e, e.wa.lineStart)) return;
+    StoreLineTrimmed(e);
+    JumpToLine(e, *PrevLine(e, e.wa.lineStart));
+    LineEnd(e);
+    return;
+  }
+  while (i - 1 >= 0 && !IsDelimiter(e, Line(e)[i - 1])) --i;
+  SetColumn(e, static_cast<uint16_t>(i));
+}
+
+void WordRight(Engine& e) {
+  const bool beyondContent = static_cast<int>(e.wa.lineCursor) > LastNonBlank(e);
+  uint16_t i = e.wa.lineCursor;
+  bool nextLine = false;
+  while (!IsDelimiter(e, Line(e)[i])) {
+    if (++i >= kLastCursorColumn) {
+      nextLine = true;
+      break;
+    }
+  }
+  for (;;) {
+    if (!nextLine) {
+      while (i < kLastCursorColumn && IsDelimiter(e, Line(e)[i])) ++i;
+      if (i < kLastCursorColumn) {
+        SetColumn(e, i);
+        return;
+      }
+      if (!beyondContent) {
+        LineEnd(e);
+        return;
+      }
+    }
+    // On to the next line; at the end of the text the cursor stays on the
+    // last line reached.
+    if (!NextLine(e, e.wa.lineStart)) {
+      AdjustColumn(e, e.wa.lineCursor);
+      return;
+    }
+    StoreLineTrimmed(e);
+    JumpToLine(e, *NextLine(e, e.wa.lineStart));
+    e.wa.lineCursor = 0;
+    if (!IsDelimiter(e, Line(e)[0])) {
+      AdjustColumn(e, 0);
+      return;
+    }
+    i = 0;
+    nextLine = false;
+  }
+}
+
+void LineUp(Engine& e) {
+  if (!PrevLine(e, e.wa.lineStart)) return;
+  StoreLineTrimmed(e);
+  MoveToLine(e, *PrevLine(e, e.wa.lineStart));
+}
+
+void LineDown(Engine& e) {
+  if (!NextLine(e, e.wa.lineStart)) return;
+  StoreLineTrimmed(e);
+  // Storing may have changed the line's length.
+  MoveToLine(e, *NextLine(e, e.wa.lineStart));
+}
+
+void ScrollUp(Engine& e) {
+  auto above = PrevLine(e, e.wa.topLine);
+  if (!above) return;
+  StoreLineTrimmed(e);
+  const unsigned rows = e.wa.textRows;
+  unsigned k = LinesBetween(e, e.wa.topLine, e.wa.lineStart, rows);
+  // The target is held as a line count from the line above the window, since
+  // storing that line trimmed can move every offset after it.
+  unsigned target = (k + 2 == rows) ? k : k + 1;
+  MoveToLine(e, *above);
+  StoreLineTrimmed(e);
+  MoveToLine(e, LinesDown(e, *above, target));
+}
+
+void ScrollDown(Engine& e) {
+  StoreLineTrimmed(e);
+  const uint16_t cursorLine = e.wa.lineStart;
+  bool bottomEmpty = false;
+  uint16_t bottom = LinesDown(e, e.wa.topLine, e.wa.textRows - 1u, &bottomEmpty);
+  MoveToLine(e, bottom);
+  StoreLineTrimmed(e);
+  if (bottomEmpty || cursorLine >= e.wa.topLine) {
+    MoveToLine(e, cursorLine);
+  } else {
+    MoveToLine(e, *NextLine(e, cursorLine));
+  }
+}
+
+void PageUp(Engine& e) {
+  StoreLineTrimmed(e);
+  const unsigned page = e.wa.textRows - 1u;
+  e.wa.topLine = LinesUp(e, e.wa.topLine, page);
+  e.wa.lineStart = LinesUp(e, e.wa.lineStart, page);
+  AdjustWindow(e);
+  RequestRedraw(e);
+  EnsureLine(e);
+}
+
+void PageDown(Engine& e) {
+  StoreLineTrimmed(e);
+  const unsigned page = e.wa.textRows - 1u;
+  e.wa.topLine = LinesDown(e, e.wa.topLine, page);
+  e.wa.lineStart = LinesDown(e, e.wa.lineStart, page);
+  AdjustWindow(e);
+  RequestRedraw(e);
+  EnsureLine(e);
+}
+
+void TopOfWindow(Engine& e) {
+  if (e.wa.lineStart == e.wa.topLine) return;
+  StoreLineTrimmed(e);
+  MoveToLine(e, e.wa.topLine);
+}
+
+void BottomOfWindow(Engine& e) {
+  StoreLineTrimmed(e);
+  MoveToLine(e, LinesDown(e, e.wa.topLine, e.wa.textRows - 2u));
+}
+
+void TopOfText(Engine& e) {
+  if (e.wa.topLine != e.TextStart()) RequestRedraw(e);
+  StoreLineTrimmed(e);
+  e.wa.lineStart = e.wa.topLine = e.TextStart();
+  AdjustWindow(e);
+  EnsureLine(e);
+  SetColumn(e, 0);
+}
+
+void EndOfText(Engine& e) {
+  StoreLineTrimmed(e);
+  MoveToOffset(e, e.TextEnd());
+}
+
+void PreviousPosition(Engine& e) {
+  StoreLineTrimmed(e);
+  const SavedPosition saved = e.wa.savedPos[1];
+  // Edits since may have moved the saved line start into a line.
+  e.wa.lineStart = LineStartOf(e, saved.lineStart);
+  SetColumn(e, saved.column > kLastCursorColumn ? kLastCursorColumn : saved.column);
+  AdjustWindow(e);
+  EnsureLine(e);
+}
 
 }  // namespace vell::engine

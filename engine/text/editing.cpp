@@ -1,23 +1,328 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// Editing from the keyboard. Work inside the cursor line happens in the
+// LineBuffer; splitting and joining lines change the text directly. An edit
+// that would push the line's content past column 247 is refused with a beep
+// and leaves the line as it was.
 #include "engine/text/editing.h"
+
+#include <cstring>
+
+#include "engine/install_area.h"
+#include "engine/screen.h"
+#include "engine/status_line.h"
+#include "engine/text/cursor_motion.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/window.h"
 
 namespace vell::engine {
 
-void TypeChar(Engine&, uint8_t) {}
-void NewLine(Engine&) {}
-void InsertLine(Engine&) {}
-void Tab(Engine&) {}
-void DeleteChar(Engine&) {}
-void DeleteCharLeft(Engine&) {}
-void DeleteWord(Engine&) {}
-void DeleteToLineEnd(Engine&) {}
-void DeleteLine(Engine&) {}
-void ToggleInsert(Engine&) {}
-void ToggleIndent(Engine&) {}
-void ToggleTabMode(Engine&) {}
-void RestoreLine(Engine&) {}
-void SplitLine(Engine&, uint8_t, uint8_t) {}
-void JoinNextLine(Engine&) {}
-void InsertLineBreak(Engine&, uint16_t) {}
+namespace {
+
+constexpr uint8_t kTabByte = 0x09;
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+
+uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
+bool InsertMode(const Engine& e) { return (e.wa.control.modeFlags & MF_INSERT) != 0; }
+
+// Whether the line, with `count` copies of `c` inserted at `at` (count 0:
+// `c` written over the byte at `at`), still fits once its tab fill is
+// recomputed: its last non-blank byte must stay within column 247.
+bool FitsAfterEdit(Engine& e, uint16_t at, uint8_t c, uint16_t count) {
+  uint8_t edited[2 * kLineBufferSize];
+  std::memcpy(edited, Line(e), kLineBufferSize);
+  uint16_t length = kLineBufferSize;
+  if (count == 0) {
+    edited[at] = c;
+  } else {
+    std::memmove(edited + at + count, edited + at, kLineBufferSize - at);
+    std::memset(edited + at, c, count);
+    length += count;
+  }
+  uint16_t column = 0;
+  uint16_t contentEnd = 0;
+  for (uint16_t i = 0; i < length; ++i) {
+    const uint8_t b = edited[i];
+    if (b == 0) continue;  // tab fill, recomputed below
+    if (b == kTabByte) {
+      column = static_cast<uint16_t>((column / 8 + 1) * 8);
+      contentEnd = column;
+    } else {
+      ++column;
+      if (b != ' ') contentEnd = column;
+    }
+  }
+  return contentEnd <= kLastCursorColumn;
+}
+
+// Whether b is in the blank set (by default space and NUL).
+bool IsBlank(Engine& e, uint8_t b) {
+  const uint16_t inForce = e.wa.delimiterSet;
+  e.wa.delimiterSet = BlankSetOffset();
+  const bool blank = IsDelimiter(e, b);
+  e.wa.delimiterSet = inForce;
+  return blank;
+}
+
+// Screen output off, and the delimiter set in force, for the look at the line
+// above during alignment; both come back however the look ends.
+class AlignmentScope {
+ public:
+  explicit AlignmentScope(Engine& e) : e_(e), screenOutput_(e.wa.screenOutput) {
+    e_.wa.screenOutput = 0;
+  }
+  ~AlignmentScope() { End(); }
+  void End() {
+    e_.wa.screenOutput = screenOutput_;
+    e_.wa.delimiterSet = DelimiterListOffset();
+  }
+
+ private:
+  Engine& e_;
+  uint8_t screenOutput_;
+};
+
+// Removes the screen row of the cursor (the rows below move up), draws the
+// new bottom row and then the cursor line.
+void CloseCursorRow(Engine& e) {
+  PlaceCursor(e);
+  SelectAttribute(e, ATTR_NORMAL);
+  DeleteRowAtCursor(e);
+  DrawRowAt(e, e.wa.textRows);
+  EnsureLine(e);
+}
+
+// Moves the cursor to the start of the next blank-separated word of the line
+// above after the cursor column and, in insert mode, pushes the text from the
+// cursor on over to that column with spaces.
+void AlignToLineAbove(Engine& e) {
+  if (!PrevLine(e, e.wa.lineStart)) return;
+  const uint8_t row = e.wa.cursorRow;
+  const uint16_t k = e.wa.lineCursor;
+  const uint8_t leftColumn = e.wa.leftColumn;
+  StoreLineTrimmed(e);
+  // The cursor line is found again as the line after the one above: storing
+  // the line above trimmed can move it.
+  const uint16_t above = *PrevLine(e, e.wa.lineStart);
+  {
+    AlignmentScope scope(e);
+    e.wa.lineStart = above;
+    FetchLine(e);
+    e.wa.delimiterSet = BlankSetOffset();
+    WordRight(e);
+    e.wa.delimiterSet = DelimiterListOffset();
+    // The cursor line again, with the cursor on the column found.
+    e.wa.lineStart = *NextLine(e, above);
+    e.wa.cursorRow = row;
+    FetchLine(e);
+    scope.End();
+  }
+  const uint16_t t = e.wa.lineCursor;
+  if (!InsertMode(e)) {
+    ShowCursorLine(e);
+    return;
+  }
+  if (t <= k) {
+    if (e.wa.leftColumn != leftColumn) ShowCursorLine(e);
+    return;
+  }
+  const uint16_t count = t - k;
+  if (!FitsAfterEdit(e, k, ' ', count)) {
+    Beep(e);
+    e.wa.lineCursor = k;
+    AdjustColumn(e, k);
+    ShowCursorLine(e);
+    return;
+  }
+  for (uint16_t n = 0; n < count; ++n) {
+    LineInsertAt(e, k);
+    Line(e)[k] = ' ';
+  }
+  RetabLine(e);
+  ShowCursorLine(e);
+}
+
+}  // namespace
+
+void InsertLineBreak(Engine& e, uint16_t p) {
+  TextInsert(e, p, 2);
+  e.At(p) = kCR;
+  e.At(p + 1) = kLF;
+}
+
+void SplitLine(Engine& e, uint8_t row, uint8_t column) {
+  StoreLineTrimmed(e);
+  InsertLineBreak(e, CursorTextOffset(e));
+  SetCursor(e, column, row);
+  SelectAttribute(e, ATTR_NORMAL);
+  InsertRowAtCursor(e);
+}
+
+void JoinNextLine(Engine& e) {
+  // Stored up to the cursor, blanks included: the next line joins there.
+  StoreLine(e, e.wa.lineCursor);
+  auto next = NextLine(e, e.wa.lineStart);
+  if (!next) {
+    EnsureLine(e);
+    return;
+  }
+  TextDelete(e, *next - 2, 2);
+  CloseCursorRow(e);
+}
+
+void TypeChar(Engine& e, uint8_t c) {
+  e.SetModified();
+  const uint16_t at = e.wa.lineCursor;
+  if (at >= kLastCursorColumn || !FitsAfterEdit(e, at, c, InsertMode(e) ? 1 : 0)) {
+    Beep(e);
+    return;
+  }
+  if (InsertMode(e) && !LineInsertAt(e, at)) {
+    Beep(e);
+    return;
+  }
+  Line(e)[at] = c;
+  RetabLine(e);
+  e.wa.lineCursor = at + 1;
+  AdjustColumn(e, at + 1);
+}
+
+void NewLine(Engine& e) {
+  if (!InsertMode(e)) {
+    LineDown(e);
+    LineBegin(e);
+    return;
+  }
+  e.SetModified();
+  SplitLine(e, e.wa.cursorRow + 1, e.wa.cursorColumn);
+  EnsureLine(e);
+  StoreLineTrimmed(e);
+  const uint16_t upper = e.wa.lineStart;
+  e.wa.lineStart = *NextLine(e, upper);
+  e.wa.lineCursor = 0;
+  AdjustColumn(e, 0);
+  AdjustWindow(e);
+  EnsureLine(e);
+  PlaceCursor(e);
+  if ((e.wa.control.modeFlags & MF_INDENT) && IsBlank(e, e.At(upper))) AlignToLineAbove(e);
+}
+
+void InsertLine(Engine& e) {
+  e.SetModified();
+  SplitLine(e, e.wa.cursorRow, e.wa.cursorColumn);
+  DrawRow(e, e.wa.cursorRow + 1, *NextLine(e, e.wa.lineStart));
+}
+
+void Tab(Engine& e) {
+  e.SetModified();
+  if (e.wa.control.modeFlags & MF_TAB) {
+    TypeChar(e, kTabByte);
+    return;
+  }
+  AlignToLineAbove(e);
+}
+
+void DeleteChar(Engine& e) {
+  e.SetModified();
+  LineDeleteAt(e, e.wa.lineCursor);
+  AdjustColumn(e, e.wa.lineCursor);
+  RetabLine(e);
+}
+
+void DeleteCharLeft(Engine& e) {
+  e.SetModified();
+  uint16_t i = e.wa.lineCursor;
+  while (i > 0) {
+    --i;
+    const bool fill = Line(e)[i] == 0;
+    LineDeleteAt(e, i);
+    if (!fill) {
+      e.wa.lineCursor = i;
+      AdjustColumn(e, i);
+      RetabLine(e);
+      return;
+    }
+  }
+  if (e.wa.lineCursor != 0) {
+    // Only tab fill lay to the left; it is gone now.
+    e.wa.lineCursor = 0;
+    AdjustColumn(e, 0);
+    RetabLine(e);
+  }
+  if (!PrevLine(e, e.wa.lineStart)) return;
+  LineUp(e);
+  LineEnd(e);
+  DeleteWord(e);
+}
+
+void DeleteWord(Engine& e) {
+  e.SetModified();
+  const uint16_t at = e.wa.lineCursor;
+  if (static_cast<int>(at) > LastNonBlank(e)) {
+    JoinNextLine(e);
+    return;
+  }
+  // Each removal shifts a blank into column 249, so at most a buffer's worth
+  // of removals can be needed.
+  uint16_t limit = kLineBufferSize;
+  if (Line(e)[at] == ' ') {
+    while (Line(e)[at] == ' ' && limit-- > 0) LineDeleteAt(e, at);
+  } else if (IsDelimiter(e, Line(e)[at])) {
+    LineDeleteAt(e, at);
+  } else {
+    while (!IsDelimiter(e, Line(e)[at]) && limit-- > 0) LineDeleteAt(e, at);
+  }
+  AdjustColumn(e, at);
+  RetabLine(e);
+}
+
+void DeleteToLineEnd(Engine& e) {
+  e.SetModified();
+  const uint16_t at = e.wa.lineCursor;
+  const uint16_t cursorPos = LineBufferPos(at);
+  if ((e.wa.lineBlockFlags & LB_BEGIN_IN_LINE) && e.wa.lineBlockBegin > cursorPos) {
+    e.wa.lineBlockBegin = cursorPos;
+  }
+  if ((e.wa.lineBlockFlags & LB_END_IN_LINE) && e.wa.lineBlockEnd > cursorPos) {
+    e.wa.lineBlockEnd = cursorPos;
+  }
+  std::memset(Line(e) + at, ' ', kLineBufferSize - at);
+  RetabLine(e);
+}
+
+void DeleteLine(Engine& e) {
+  e.SetModified();
+  e.wa.lineCursor = 0;
+  AdjustColumn(e, 0);
+  DeleteToLineEnd(e);
+  StoreLineTrimmed(e);
+  auto next = NextLine(e, e.wa.lineStart);
+  if (!next) {
+    EnsureLine(e);
+    return;
+  }
+  TextDelete(e, e.wa.lineStart, *next - e.wa.lineStart);
+  CloseCursorRow(e);
+}
+
+void ToggleInsert(Engine& e) {
+  InvalidateStatusLine(e);
+  e.wa.control.modeFlags ^= MF_INSERT;
+}
+
+void ToggleIndent(Engine& e) {
+  InvalidateStatusLine(e);
+  e.wa.control.modeFlags ^= MF_INDENT;
+}
+
+void ToggleTabMode(Engine& e) {
+  InvalidateStatusLine(e);
+  e.wa.control.modeFlags ^= MF_TAB;
+}
+
+void RestoreLine(Engine& e) {
+  e.SetModified();
+  if (FetchLine(e)) ShowCursorLine(e);
+}
 
 }  // namespace vell::engine
