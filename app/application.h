@@ -20,6 +20,8 @@ constexpr int16_t kExitRedraw = 2;     // ^K^S
 
 struct Application {
   explicit Application(platform::Machine& machine);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
   platform::Machine& machine;
   editor::Interface api;
@@ -38,6 +40,10 @@ struct Application {
   uint16_t clockInterval = 0;
   std::string lastTimeText;
 };
+
+// EditorInit on the application's instance with the program's arguments
+// (work size, window, snow check, mode flags, ".TXT", exit table, OnEditorEvent).
+uint16_t InitInstance(Application& app);
 
 std::string GetFileNameToEdit(Application& app);
 void ReportInitError(Application& app, uint16_t code);

@@ -1,18 +1,211 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// An editor instance: EditorInit obtains its blocks and fills them, the
+// instance operations read the control block or run one engine routine
+// through EngineCall, which lends the shared 54 bytes to the engine and
+// converts the text positions between text offsets and WorkArea offsets.
 #include "editor/editor_instance.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "editor/editor_files.h"
+#include "editor/editor_paths.h"
 
 namespace vell::editor {
 
-Interface::Interface(platform::Machine& m) : machine(m) {}
-engine::Engine Interface::CurrentEngine() { std::abort(); }
+namespace {
 
-uint16_t EditorInit(Interface&, EditorControlBlock&, uint16_t, uint8_t, uint8_t, uint8_t, uint8_t, bool, uint16_t, std::string_view, FarPtr, FarPtr) { return {}; }
-void EditorReset(Interface&, EditorControlBlock&) {}
-int16_t EditorRun(Interface&, EditorControlBlock&, std::string_view) { return {}; }
-bool EditorModified(const EditorControlBlock&) { return {}; }
-std::string EditorFileName(Interface&, const EditorControlBlock&) { return {}; }
-uint16_t EngineCall(Interface&, EditorControlBlock&, EngineRoutine) { return {}; }
+constexpr uint16_t kStartQueueBytes = 256;
+constexpr uint16_t kAuxBlockBytes = 8;
+constexpr uint16_t kExtensionBytes = 8;
+constexpr uint8_t kMaxExtension = kExtensionBytes - 1;
+
+// The heap hands out whole 16-byte paragraphs.
+constexpr uint32_t Paragraphs(uint32_t bytes) { return (bytes + 15) / 16 * 16; }
+// What the small blocks of an instance take from the heap.
+constexpr uint32_t kSmallBlocksBytes =
+    Paragraphs(kFileNameBufferSize) + Paragraphs(kStartQueueBytes) + Paragraphs(kAuxBlockBytes) +
+    Paragraphs(sizeof(engine::EditorOptions)) + Paragraphs(sizeof(engine::ScreenSettings)) +
+    Paragraphs(kExtensionBytes);
+
+constexpr uint8_t kMonoAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
+constexpr uint8_t kBwAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
+constexpr uint8_t kColourAttributes[4] = {0x17, 0x07, 0x0F, 0x70};
+
+// The four shared positions that count from the text start between calls
+// and from the WorkArea start inside one.
+void ShiftTextPositions(engine::ControlBlock& c, uint16_t base, bool intoWorkArea) {
+  for (uint16_t* field : {&c.textLength, &c.blockBegin, &c.blockEnd, &c.textLimit}) {
+    *field = static_cast<uint16_t>(intoWorkArea ? *field + base : *field - base);
+  }
+}
+
+engine::WorkArea& WorkAreaAt(platform::Machine& machine, uint16_t segment) {
+  return *reinterpret_cast<engine::WorkArea*>(
+      machine.memory.At(platform::Linear(segment, 0), sizeof(engine::WorkArea)));
+}
+
+}  // namespace
+
+Interface::Interface(platform::Machine& m) : machine(m) {
+  eventRelay = machine.procedures.Register([this](uint16_t kind, uint16_t lockBits) -> uint32_t {
+    EventRelay(*this, kind, lockBits);
+    return 0;
+  });
+}
+
+engine::Engine Interface::CurrentEngine() {
+  assert(currentWorkArea != 0);
+  return engine::Engine{machine, WorkAreaAt(machine, currentWorkArea)};
+}
+
+void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits) {
+  if (api.machine.procedures.IsProcedure(api.applicationEventProc)) {
+    api.machine.procedures.Call(api.applicationEventProc, kind, lockBits);
+  }
+}
+
+uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, uint8_t left,
+                    uint8_t top, uint8_t right, uint8_t bottom, bool snowCheck,
+                    uint16_t modeFlags, std::string_view defaultExtension, FarPtr exitTable,
+                    FarPtr eventProc) {
+  platform::Machine& machine = api.machine;
+  const std::string extension(defaultExtension.substr(0, kMaxExtension));
+
+  cb.workSize = workSize;
+  // The small blocks come first and the WorkArea last, so that a heap whose
+  // largest block holds the WorkArea's workSize + 15 bytes beyond them
+  // serves every block, and a refused instance has obtained nothing.
+  const uint32_t workBytes = uint32_t{workSize} + 15;
+  if (machine.heap.LargestFreeBlock() < kSmallBlocksBytes + workBytes) return kInitNoMemory;
+
+  auto obtain = [&](uint32_t bytes) {
+    std::optional<FarPtr> block = machine.heap.Obtain(bytes);
+    assert(block && "the memory check covers every block");
+    return *block;
+  };
+  cb.fileName = obtain(kFileNameBufferSize);
+  cb.startCommands = obtain(kStartQueueBytes);
+  std::memset(machine.memory.At(cb.startCommands, kStartQueueBytes), 0, kStartQueueBytes);
+  cb.auxBlock = obtain(kAuxBlockBytes);
+  std::memset(machine.memory.At(cb.auxBlock, kAuxBlockBytes), 0, kAuxBlockBytes);
+  cb.optionsBlock = obtain(sizeof(engine::EditorOptions));
+  const FarPtr settingsBlock = obtain(sizeof(engine::ScreenSettings));
+  const FarPtr extensionBlock = obtain(kExtensionBytes);
+
+  cb.workBlock = obtain(workBytes);
+  const uint32_t workLinear = platform::Linear(cb.workBlock);
+  cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
+  // The heap's blocks start on a paragraph, so the WorkArea is the whole
+  // block: workSize + 15 bytes, room for the LF sentinel of a text that
+  // fills the TextBuffer up to textLimit.
+  assert(workLinear % 16 == 0);
+  assert(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes);
+
+  cb.windowLeft = static_cast<uint8_t>(left - 1);
+  cb.windowTop = static_cast<uint8_t>(top - 1);
+  cb.windowRight = static_cast<uint8_t>(right - 1);
+  cb.windowBottom = static_cast<uint8_t>(bottom - 1);
+  cb.modeFlags = modeFlags;
+
+  cb.errorProc = FarPtr{};
+  if (eventProc.segment == 0) {
+    cb.eventProc = FarPtr{};
+  } else {
+    cb.eventProc = api.eventRelay;
+    api.applicationEventProc = eventProc;
+  }
+  cb.textBuffer = FarPtr{};
+  cb.textLimit = 0;
+
+  engine::EditorOptions options{};
+  options.reserved[0] = 4;
+  options.reserved[1] = 0;
+  options.reserved[2] = 'A';
+  options.delayFactor = 5;
+  options.screenSettings = settingsBlock;
+  options.installationArea = FarPtr{};
+  options.defaultExtension = extensionBlock;
+  std::memcpy(machine.memory.At(cb.optionsBlock, sizeof options), &options, sizeof options);
+
+  engine::ScreenSettings settings{};
+  settings.reserved = 1;
+  settings.areaLeft = 0;
+  settings.areaTop = 0;
+  settings.areaRight = 79;
+  settings.areaBottom = 24;
+  settings.videoMode = 0xFF;
+  settings.snowCheck = snowCheck ? 0xFF : 0x00;
+  std::memcpy(settings.monoAttributes, kMonoAttributes, 4);
+  std::memcpy(settings.bwAttributes, kBwAttributes, 4);
+  std::memcpy(settings.colourAttributes, kColourAttributes, 4);
+  std::memcpy(machine.memory.At(settingsBlock, sizeof settings), &settings, sizeof settings);
+
+  uint8_t* extensionBytes = machine.memory.At(extensionBlock, kExtensionBytes);
+  std::memset(extensionBytes, 0, kExtensionBytes);
+  StringToAsciiz(extension, reinterpret_cast<char*>(extensionBytes));
+
+  cb.exitCommands = exitTable;
+  cb.textLength = 0;
+  cb.cursorOffset = 0;
+  cb.blockBegin = 0;
+  cb.blockEnd = 0;
+  cb.statusFlags = 0;
+
+  EngineCall(api, cb, engine::EngineInitialise);
+  return kInitReady;
+}
+
+engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb) {
+  api.currentWorkArea = cb.workSegment;
+  engine::Engine e = api.CurrentEngine();
+  engine::ControlBlock& shared = cb;
+  std::memcpy(&e.wa.control, &shared, sizeof(engine::ControlBlock));
+  // The application's data lives in the static segment.
+  e.wa.callerData = platform::kStaticSegment;
+  ShiftTextPositions(e.wa.control, e.wa.control.textBuffer.offset, true);
+  return e;
+}
+
+void LeaveEngine(Interface& api, EditorControlBlock& cb) {
+  engine::Engine e = api.CurrentEngine();
+  assert(api.currentWorkArea == cb.workSegment);
+  ShiftTextPositions(e.wa.control, e.wa.control.textBuffer.offset, false);
+  engine::ControlBlock& shared = cb;
+  std::memcpy(&shared, &e.wa.control, sizeof(engine::ControlBlock));
+}
+
+uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine) {
+  engine::Engine e = EnterEngine(api, cb);
+  const uint16_t result = routine(e);
+  LeaveEngine(api, cb);
+  return result;
+}
+
+void EditorReset(Interface& api, EditorControlBlock& cb) { EngineCall(api, cb, engine::EngineReset); }
+
+int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view startKeys) {
+  if (!startKeys.empty()) {
+    // The new keys go in front of any keys an earlier run left queued; the
+    // queue keeps at most 255 keys and its NUL, so the newest keys win.
+    uint8_t* queue = api.machine.memory.At(cb.startCommands, kStartQueueBytes);
+    const size_t queued = strnlen(reinterpret_cast<const char*>(queue), kStartQueueBytes - 1);
+    const size_t added = std::min(startKeys.size(), size_t{kStartQueueBytes - 1});
+    const size_t kept = std::min(queued, size_t{kStartQueueBytes - 1} - added);
+    std::memmove(queue + added, queue, kept);
+    std::memcpy(queue, startKeys.data(), added);
+    queue[added + kept] = 0;
+  }
+  return static_cast<int16_t>(EngineCall(api, cb, engine::EngineEdit));
+}
+
+bool EditorModified(const EditorControlBlock& cb) { return (cb.statusFlags & engine::SF_MODIFIED) != 0; }
+
+std::string EditorFileName(Interface& api, const EditorControlBlock& cb) {
+  const auto refused = api.refusedNames.find(platform::Linear(cb.fileName));
+  if (refused != api.refusedNames.end()) return refused->second;
+  const char* buffer = reinterpret_cast<const char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
+  return std::string(buffer, strnlen(buffer, kFileNameBufferSize));
+}
 
 }  // namespace vell::editor

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ static_assert(sizeof(EditorControlBlock) == 58);
 // The interface layer's program-wide state.
 struct Interface {
   explicit Interface(platform::Machine& machine);
+  Interface(const Interface&) = delete;
+  Interface& operator=(const Interface&) = delete;
 
   platform::Machine& machine;
   // The event procedure last given to EditorInit.
@@ -35,6 +38,9 @@ struct Interface {
   uint16_t currentWorkArea = 0;
   // The relay that every instance's eventProc names.
   FarPtr eventRelay;
+  // Qualified names that did not fit an instance's file-name buffer, by the
+  // buffer's linear address: EditorFileName reports them whole.
+  std::map<uint32_t, std::string> refusedNames;
 
   // The engine context of `currentWorkArea`. Pre: currentWorkArea != 0.
   engine::Engine CurrentEngine();
@@ -57,8 +63,17 @@ void EditorReset(Interface& api, EditorControlBlock& cb);
 // `startKeys`: at most 255 bytes, no NUL. Returns the ExitCode.
 int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view startKeys);
 bool EditorModified(const EditorControlBlock& cb);
+// Forwards an engine event to the application's procedure.
+void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits);
 std::string EditorFileName(Interface& api, const EditorControlBlock& cb);
 
 uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine);
+
+// The two halves of EngineCall around the routine: lend the control block to
+// the engine (copy in, text offsets to WorkArea offsets) and take it back
+// (WorkArea offsets to text offsets, copy out). Tests use them to run engine
+// pieces inside a call.
+engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb);
+void LeaveEngine(Interface& api, EditorControlBlock& cb);
 
 }  // namespace vell::editor

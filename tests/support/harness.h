@@ -1,0 +1,92 @@
+// The test harness: a scripted host, a machine whose drive C: is a fresh
+// temporary directory (working directory C:\WORK), the application with its
+// one editor instance made by EditorInit with the program's arguments, and
+// helpers to set and read the text, run the editor, read the screen, enter
+// the engine for unit tests of its pieces, handle files on the temporary
+// drive and run the whole program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application.h"
+#include "editor/editor_instance.h"
+#include "engine/engine.h"
+#include "platform/machine.h"
+#include "platform/scripted_host.h"
+
+namespace vell::test {
+
+class Harness {
+ public:
+  // `arguments`: the command line of the harness's own machine.
+  explicit Harness(std::vector<std::string> arguments = {});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Puts `text` into the TextBuffer (NUL after it), the cursor at offset 0,
+  // then EditorReset.
+  void SetText(std::string_view text);
+  // Appends the key script to the host and runs EditorRun with `startKeys`.
+  int16_t Run(std::string_view script, std::string_view startKeys = "");
+  // The text between runs: offsets 0 to textLength - 1.
+  std::string Text();
+  // The byte just after the text (NUL after a load, ^Z after a run).
+  uint8_t ByteAfterText();
+
+  // The harness machine's screen, 0-based rows.
+  std::string ScreenRow(int row) const;
+  std::vector<uint8_t> ScreenAttrs(int row) const;
+
+  // Enters the WorkArea as an edit run does (copy-in and offset conversion,
+  // BeginRun, EnsureLine) without the loop; EndTestRun ends the run (EndRun
+  // with `code`) and copies the control block back. Returns the ExitCode.
+  engine::Engine BeginTestRun();
+  int16_t EndTestRun(int16_t code = -1);
+  // The engine context of the current WorkArea (outside a call its control
+  // block copy is that of the last call).
+  engine::Engine CurrentEngine();
+
+  // Files on the temporary drive, by host path relative to C:'s root
+  // ("work/notes.txt" is C:\WORK\NOTES.TXT as the program sees it).
+  std::filesystem::path HostPath(std::string_view relative) const;
+  void WriteFile(std::string_view relative, std::string_view content) const;
+  std::optional<std::string> ReadFile(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+
+  // Runs the whole program (app::RunProgram) on a machine of its own over
+  // the same drive, with `arguments` as its command line and `script` as
+  // its keys; returns the exit code. The program's screen and host stay
+  // readable afterwards.
+  int RunApp(std::vector<std::string> arguments, std::string_view script);
+  std::string AppRow(int row) const;
+  std::vector<uint8_t> AppAttrs(int row) const;
+  platform::ScriptedHost& AppHost() { return *appHost_; }
+  platform::Machine& AppMachine() { return *appMachine_; }
+
+  platform::DosConfig DriveConfig() const;
+
+  std::filesystem::path root;  // drive C:
+  platform::ScriptedHost host;
+  std::unique_ptr<platform::Machine> machine;
+  std::unique_ptr<app::Application> app;
+  editor::Interface& api;
+  editor::EditorControlBlock& cb;
+
+ private:
+  static std::filesystem::path MakeRoot();
+  std::unique_ptr<platform::ScriptedHost> appHost_;
+  std::unique_ptr<platform::Machine> appMachine_;
+};
+
+// The characters of a screen row as the program shows them, for messages
+// in test failures ("row 24: '...'").
+std::string Attrs(const std::vector<uint8_t>& attributes);
+
+}  // namespace vell::test
