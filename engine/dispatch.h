@@ -19,16 +19,21 @@ struct KeyCommand {
 struct TableMatch {
   enum class Kind { None, Prefix, Full };
   Kind kind = Kind::None;
-  uint8_t index = 0;
+  uint16_t index = 0;  // of the full match
 };
+
+// Key sequences longer than this do not fit `keyBuffer`; a table entry that
+// is longer keeps its index but never matches.
+constexpr uint8_t kMaxSequence = 3;
 
 bool KeyReady(Engine& e);       // start queue not empty, else PollKeyboard
 uint8_t ReadKeyByte(Engine& e); // front of the start queue, else ReadKeyboard
 bool PollKeyboard(Engine& e);   // shift state, event procedure, key waiting
 uint8_t ReadKeyboard(Engine& e);
 KeyCommand GetCommand(Engine& e);
-// Matches `keyBuffer` against a KeySequenceTable.
-TableMatch MatchTable(const uint8_t* keyBuffer, const uint8_t* table);
+// Matches `keyBuffer` (count, then the bytes) against a KeySequenceTable
+// that lies within `limit` bytes; an entry reaching past the limit ends it.
+TableMatch MatchTable(const uint8_t* keyBuffer, const uint8_t* table, uint32_t limit = 0xFFFF);
 bool ShowPendingKeys(Engine& e);
 [[noreturn]] void EditLoop(Engine& e);
 
