@@ -2,6 +2,7 @@
 // report functions, the exit and save dialogue and the hint-line writer.
 #include "app/application.h"
 
+#include "app/frame.h"
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
@@ -33,12 +34,150 @@ uint16_t InitInstance(Application& app) {
                             app.exitCommands, app.eventProc);
 }
 
-std::string GetFileNameToEdit(Application&) { return {}; }
-void ReportInitError(Application&, uint16_t) {}
-void ReportLoadError(Application&, uint16_t, const std::string&) {}
-bool ReportSaveError(Application&, uint16_t, const std::string&) { return {}; }
-bool AskYesNo(Application&, std::string_view) { return {}; }
-bool HandleExitCode(Application&, int16_t) { return {}; }
-void WriteHintLine(Application&, std::string_view) {}
+std::string GetFileNameToEdit(Application& app) {
+  platform::Machine& machine = app.machine;
+  if (machine.ArgumentCount() >= 1) return machine.Argument(0);
+  machine.console.Write("Enter file name to edit: ");
+  std::string name = machine.console.ReadLine();
+  if (name.empty()) machine.Exit(0);
+  return name;
+}
+
+void ReportInitError(Application& app, uint16_t code) {
+  if (code == editor::kInitReady) return;
+  platform::Console& console = app.machine.console;
+  console.GotoXY(1, 25);
+  console.Write(code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
+                                              : "Unknown load error");
+  console.WriteLine();
+  app.machine.Exit(1);
+}
+
+namespace {
+
+// A load failure: the message on the hint line, then the program ends.
+[[noreturn]] void EndWithHintMessage(Application& app, std::string_view message) {
+  WriteHintLine(app, message);
+  app.machine.console.GotoXY(1, 25);
+  app.machine.Exit(1);
+}
+
+// Whether a file that could not be opened is a new one: a name that can be
+// created is, and the probe file is removed again. The probe creates only a
+// file that does not exist, so an existing file that cannot be opened for
+// reading and writing is never touched.
+bool CanCreate(Application& app, const std::string& name) {
+  platform::Dos& dos = app.machine.dos;
+  const platform::DosHandle probe = dos.CreateNew(name);
+  if (!probe.ok()) return false;
+  dos.Close(probe.handle);
+  dos.Delete(name);
+  return true;
+}
+
+// Takes one key from the console; an extended key is taken whole.
+uint8_t ReadWholeKey(platform::Console& console, bool& extended) {
+  const uint8_t key = console.ReadKey();
+  extended = key == 0 && console.KeyPressed();
+  if (extended) console.ReadKey();
+  return key;
+}
+
+}  // namespace
+
+void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
+  platform::Console& console = app.machine.console;
+  switch (code) {
+    case editor::kLoadOk:
+      console.GotoXY(1, 1);
+      console.ClearToEndOfLine();
+      return;
+    case editor::kLoadCannotOpen:
+      if (!CanCreate(app, name)) EndWithHintMessage(app, "Illegal file name " + name);
+      console.Write("New File");
+      console.Delay(2000);
+      console.Write("\r");
+      console.ClearToEndOfLine();
+      console.GotoXY(1, 1);
+      console.ClearToEndOfLine();
+      return;
+    case editor::kLoadNameTooLong:
+      EndWithHintMessage(app, "Illegal file name " + name);
+    case editor::kLoadTooLarge:
+      EndWithHintMessage(app, "Insufficient text buffer size");
+    default:
+      EndWithHintMessage(app, "Unknown read error");
+  }
+}
+
+bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
+  if (code == editor::kSaveOk) {
+    app.saveFailed = false;
+    return true;
+  }
+  std::string message;
+  switch (code) {
+    case editor::kSaveCannotCreate: message = "Unable to create output file " + name; break;
+    case editor::kSaveWriteFailed: message = "Error while writing output to " + name; break;
+    case editor::kSaveCloseFailed: message = "Unable to close output file " + name; break;
+    default: message = "Unknown write error"; break;
+  }
+  // The text is still in the editor: the user reads the message, then goes
+  // on editing to save again or to abandon.
+  app.saveFailed = true;
+  WriteHintLine(app, message);
+  bool extended = false;
+  ReadWholeKey(app.machine.console, extended);
+  ShowHintLine(app);
+  return false;
+}
+
+bool AskYesNo(Application& app, std::string_view question) {
+  WriteHintLine(app, question);
+  for (;;) {
+    bool extended = false;
+    const uint8_t key = ReadWholeKey(app.machine.console, extended);
+    if (extended) continue;
+    const uint8_t upper = key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 0x20) : key;
+    if (upper == 'Y') return true;
+    if (upper == 'N') return false;
+  }
+}
+
+namespace {
+
+// Saves without a backup; false when the save failed and editing goes on.
+bool SaveAndReport(Application& app) {
+  const uint16_t result = editor::EditorSaveFile(app.api, app.instance, false);
+  return ReportSaveError(app, result, editor::EditorFileName(app.api, app.instance));
+}
+
+}  // namespace
+
+bool HandleExitCode(Application& app, int16_t code) {
+  switch (code) {
+    case kExitSave:
+      return SaveAndReport(app);
+    case kExitAbandon:
+      if (editor::EditorModified(app.instance) && AskYesNo(app, "File modified. Save it? (Y/N) ")) {
+        return SaveAndReport(app);
+      }
+      return true;
+    case kExitResize:
+    case kExitRedraw:
+      MoveResizeMode(app);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void WriteHintLine(Application& app, std::string_view text) {
+  constexpr size_t kRowWidth = 80;
+  std::string row = "\xFF\x04";
+  row += text.substr(0, kRowWidth);
+  row.resize(2 + kRowWidth, ' ');
+  editor::EditorWriteAt(app.api, 1, 25, row);
+}
 
 }  // namespace vell::app

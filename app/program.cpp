@@ -1,11 +1,50 @@
-// Placeholder until the program flow lands.
+// The viewer program: get the name, set up the instance, load the file, then
+// draw the frame and run the editor until the user leaves.
 #include "app/program.h"
+
+#include "app/application.h"
+#include "app/frame.h"
+#include "app/hint_line.h"
+#include "editor/editor_files.h"
 
 namespace vell::app {
 
+namespace {
+
+int RunMain(Application& app) {
+  app.fileName = GetFileNameToEdit(app);
+
+  app.lastResult = InitInstance(app);
+  ReportInitError(app, app.lastResult);
+
+  app.lastResult = editor::EditorLoadFile(app.api, app.instance, app.fileName);
+  ReportLoadError(app, app.lastResult, editor::EditorFileName(app.api, app.instance));
+
+  editor::EditorReset(app.api, app.instance);
+  ShowHintLine(app);
+
+  do {
+    DrawFrameAndTitle(app);
+    app.lastExitCode = editor::EditorRun(app.api, app.instance, "");
+  } while (!HandleExitCode(app, app.lastExitCode));
+
+  app.machine.console.ClearScreen();
+  // Leaving after a save that failed, with no later save that worked.
+  return app.saveFailed ? 1 : 0;
+}
+
+}  // namespace
+
 int RunProgram(platform::Machine& machine) {
-  (void)machine;
-  return 0;
+  int code;
+  try {
+    Application app(machine);
+    code = RunMain(app);
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.code;
+  }
+  machine.host.Finish(machine.video.View());
+  return code;
 }
 
 }  // namespace vell::app

@@ -17,6 +17,8 @@ constexpr uint16_t kLoadTooLarge = 2;
 // A name whose qualified form does not fit the file-name buffer; the
 // application reports it as an illegal name.
 constexpr uint16_t kLoadNameTooLong = 3;
+// The file's bytes could not all be read; the text is left empty.
+constexpr uint16_t kLoadReadFailed = 4;
 
 // EditorSaveFile results.
 constexpr uint16_t kSaveOk = 0;

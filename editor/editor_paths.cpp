@@ -1,24 +1,195 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// File-name qualification over the system's current drive and directory,
+// the conversions between counted and NUL-terminated strings, and the
+// screen-write entry points on the current WorkArea's screen layer.
 #include "editor/editor_paths.h"
+
+#include <cstring>
+
+#include "engine/screen.h"
 
 namespace vell::editor {
 
-std::string AsciizToString(const char*) { return {}; }
-void StringToAsciiz(std::string_view, char*) {}
-std::string UpperString(std::string_view) { return {}; }
-Qualified QualifyFileName(Interface&, const char*, char*, size_t) { return {}; }
-std::string FullFileName(Interface&, std::string_view) { return {}; }
-void EditorWriteAt(Interface&, uint16_t, uint16_t, std::string_view) {}
-void ScreenWriteString(Interface&, const char*) {}
-void ScreenClearArea(Interface&) {}
-void ScreenDeleteLine(Interface&) {}
-void ScreenInsertLine(Interface&) {}
-void ScreenClearToLineEnd(Interface&) {}
-void ScreenSelectNormal(Interface&) {}
-void ScreenSelectLow(Interface&) {}
-void ScreenSelectBlock(Interface&) {}
-void ScreenSelectMessage(Interface&) {}
-void ScreenPlaceCursor(Interface&, uint8_t, uint8_t) {}
-void ScreenSetArea(Interface&, uint8_t, uint8_t, uint8_t, uint8_t) {}
+namespace {
+
+constexpr size_t kCountedMax = 255;
+
+// Bytes that end a file name: 00h..20h and the eleven below.
+bool EndsFileName(uint8_t c) {
+  return c <= 0x20 || std::strchr("\"+,/;<=>[]|", c) != nullptr;
+}
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
+
+// The default extension of the current WorkArea's options copy.
+std::string DefaultExtension(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  const char* extension = reinterpret_cast<const char*>(e.Far(e.wa.options.defaultExtension, 8));
+  return std::string(extension, strnlen(extension, 8));
+}
+
+// The qualification itself, into a string of any length.
+Qualified Qualify(Interface& api, const char* source, std::string& out) {
+  platform::Dos& dos = api.machine.dos;
+  const auto* s = reinterpret_cast<const uint8_t*>(source);
+  out.clear();
+
+  char drive;
+  const uint8_t first = Upper(s[0]);
+  if (first >= 0x20 && s[1] == ':') {
+    drive = static_cast<char>(first);
+    s += 2;
+  } else {
+    drive = static_cast<char>('A' + dos.CurrentDrive());
+  }
+  out += drive;
+  out += ':';
+
+  if (*s != '\\') {
+    out += '\\';
+    std::string directory;
+    const uint8_t driveNumber = static_cast<uint8_t>(static_cast<uint8_t>(drive) - 0x40);
+    if (dos.CurrentDirectory(driveNumber, directory) == platform::dos_error::kNone &&
+        !directory.empty()) {
+      out += directory;
+      out += '\\';
+    }
+  }
+
+  while (!EndsFileName(*s)) out += static_cast<char>(*s++);
+  if (*s >= 0x20) return Qualified::Cut;
+
+  const size_t lastSeparator = out.rfind('\\');
+  if (out.find('.', lastSeparator == std::string::npos ? 0 : lastSeparator) == std::string::npos) {
+    out += DefaultExtension(api);
+  }
+  return Qualified::Complete;
+}
+
+}  // namespace
+
+std::string AsciizToString(const char* text) { return std::string(text, strnlen(text, kCountedMax)); }
+
+void StringToAsciiz(std::string_view text, char* destination) {
+  const size_t length = std::min(text.size(), text.find('\0'));
+  std::memmove(destination, text.data(), length);
+  destination[length] = '\0';
+}
+
+std::string UpperString(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+  return upper;
+}
+
+Qualified QualifyFileName(Interface& api, const char* source, char* destination,
+                          size_t capacity) {
+  std::string qualified;
+  const Qualified result = Qualify(api, source, qualified);
+  if (qualified.size() + 1 > capacity) {
+    if (capacity > 0) destination[0] = '\0';
+    return Qualified::TooLong;
+  }
+  std::memcpy(destination, qualified.c_str(), qualified.size() + 1);
+  return result;
+}
+
+std::string FullFileName(Interface& api, std::string_view name) {
+  std::string source(name);
+  StringToAsciiz(source, source.data());
+  // The whole qualified name, however long: a caller whose buffer it does
+  // not fit refuses it rather than cutting it into another file's name.
+  std::string qualified;
+  Qualify(api, source.c_str(), qualified);
+  return UpperString(qualified);
+}
+
+void EditorWriteAt(Interface& api, uint16_t column, uint16_t row, std::string_view text) {
+  std::string asciiz(text.substr(0, kCountedMax));
+  StringToAsciiz(asciiz, asciiz.data());
+
+  engine::Engine e = api.CurrentEngine();
+  const engine::VideoState& v = e.wa.video;
+  platform::Video& video = api.machine.video;
+  // Cells past the last one of the screen are not written.
+  const uint32_t screenEnd = uint32_t{video.Rows()} * v.bytesPerRow;
+  uint32_t position = (uint32_t{row} - 1) * v.bytesPerRow + 2 * (uint32_t{column} - 1);
+  uint8_t attribute = v.attributeSet[engine::ATTR_NORMAL];
+
+  for (const char* p = asciiz.c_str(); *p != '\0'; ++p) {
+    const auto c = static_cast<uint8_t>(*p);
+    if (c == ATTR_CODE) {
+      const auto n = static_cast<uint8_t>(p[1]);
+      if (n == 0) break;
+      ++p;
+      // Codes other than 1 to 4 leave the attribute as it is.
+      if (n >= 1 && n <= 4) attribute = v.attributeSet[n - 1];
+      continue;
+    }
+    if (position + 2 > screenEnd) break;
+    if (v.snowWait != 0) {
+      while ((video.ReadStatusPort() & 0x01) != 0) {
+      }
+      while ((video.ReadStatusPort() & 0x01) == 0) {
+      }
+    }
+    video.StoreCell(v.videoSegment, static_cast<uint16_t>(position), c, attribute);
+    position += 2;
+  }
+}
+
+void ScreenWriteString(Interface& api, const char* text) {
+  engine::Engine e = api.CurrentEngine();
+  engine::WriteText(e, text);
+}
+
+void ScreenClearArea(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::ClearArea(e);
+}
+
+void ScreenDeleteLine(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::DeleteRowAtCursor(e);
+}
+
+void ScreenInsertLine(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::InsertRowAtCursor(e);
+}
+
+void ScreenClearToLineEnd(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::ClearToLineEnd(e);
+}
+
+void ScreenSelectNormal(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SelectAttribute(e, engine::ATTR_NORMAL);
+}
+
+void ScreenSelectLow(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SelectAttribute(e, engine::ATTR_LOW);
+}
+
+void ScreenSelectBlock(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SelectAttribute(e, engine::ATTR_BLOCK);
+}
+
+void ScreenSelectMessage(Interface& api) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SelectAttribute(e, engine::ATTR_MESSAGE);
+}
+
+void ScreenPlaceCursor(Interface& api, uint8_t column, uint8_t row) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SetCursor(e, column, row);
+}
+
+void ScreenSetArea(Interface& api, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+  engine::Engine e = api.CurrentEngine();
+  engine::SetArea(e, engine::CellPos{left, top}, engine::CellPos{right, bottom});
+}
 
 }  // namespace vell::editor
