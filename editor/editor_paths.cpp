@@ -109,9 +109,8 @@ void EditorWriteAt(Interface& api, uint16_t column, uint16_t row, std::string_vi
 
   engine::Engine e = api.CurrentEngine();
   const engine::VideoState& v = e.wa.video;
-  platform::Video& video = api.machine.video;
   // Cells past the last one of the screen are not written.
-  const uint32_t screenEnd = uint32_t{video.Rows()} * v.bytesPerRow;
+  const uint32_t screenEnd = uint32_t{api.machine.video.Rows()} * v.bytesPerRow;
   uint32_t position = (uint32_t{row} - 1) * v.bytesPerRow + 2 * (uint32_t{column} - 1);
   uint8_t attribute = v.attributeSet[engine::ATTR_NORMAL];
 
@@ -126,13 +125,8 @@ void EditorWriteAt(Interface& api, uint16_t column, uint16_t row, std::string_vi
       continue;
     }
     if (position + 2 > screenEnd) break;
-    if (v.snowWait != 0) {
-      while ((video.ReadStatusPort() & 0x01) != 0) {
-      }
-      while ((video.ReadStatusPort() & 0x01) == 0) {
-      }
-    }
-    video.StoreCell(v.videoSegment, static_cast<uint16_t>(position), c, attribute);
+    const uint8_t cell[2] = {c, attribute};
+    engine::StoreCells(e, static_cast<uint16_t>(position), cell, 1);
     position += 2;
   }
 }

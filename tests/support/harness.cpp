@@ -16,26 +16,27 @@ namespace vell::test {
 
 namespace fs = std::filesystem;
 
-fs::path Harness::MakeRoot() {
+fs::path Harness::MakeRoot(const std::string& workingDirectory) {
   std::string pattern = (fs::temp_directory_path() / "vell-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "cannot make a temporary directory";
     return {};
   }
   fs::path made = pattern;
-  fs::create_directories(made / "work");
+  fs::create_directories(made / workingDirectory);
   return made;
 }
 
 platform::DosConfig Harness::DriveConfig() const {
   platform::DosConfig config;
   config.driveRoots['C'] = root.string();
-  config.workingDirectory = (root / "work").string();
+  config.workingDirectory = (root / workingDirectory).string();
   return config;
 }
 
-Harness::Harness(std::vector<std::string> arguments)
-    : root(MakeRoot()),
+Harness::Harness(std::vector<std::string> arguments, std::string workingDir)
+    : workingDirectory(std::move(workingDir)),
+      root(MakeRoot(this->workingDirectory)),
       machine(std::make_unique<platform::Machine>(host, std::move(arguments), DriveConfig())),
       app(std::make_unique<app::Application>(*machine)),
       api(app->api),
@@ -131,10 +132,12 @@ bool Harness::Exists(std::string_view relative) const {
   return fs::exists(fs::symlink_status(HostPath(relative), ignored));
 }
 
-int Harness::RunApp(std::vector<std::string> arguments, std::string_view script) {
+int Harness::RunApp(std::vector<std::string> arguments, std::string_view script,
+                    const std::function<void(platform::Machine&)>& prepare) {
   appMachine_.reset();
   appHost_ = std::make_unique<platform::ScriptedHost>(script);
   appMachine_ = std::make_unique<platform::Machine>(*appHost_, std::move(arguments), DriveConfig());
+  if (prepare) prepare(*appMachine_);
   return app::RunProgram(*appMachine_);
 }
 

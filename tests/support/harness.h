@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,9 @@ namespace vell::test {
 
 class Harness {
  public:
-  // `arguments`: the command line of the harness's own machine.
-  explicit Harness(std::vector<std::string> arguments = {});
+  // `arguments`: the command line of the harness's own machine;
+  // `workingDirectory`: C:'s current directory, relative to C:'s root.
+  explicit Harness(std::vector<std::string> arguments = {}, std::string workingDirectory = "work");
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -63,8 +65,11 @@ class Harness {
   // Runs the whole program (app::RunProgram) on a machine of its own over
   // the same drive, with `arguments` as its command line and `script` as
   // its keys; returns the exit code. The program's screen and host stay
-  // readable afterwards.
-  int RunApp(std::vector<std::string> arguments, std::string_view script);
+  // readable afterwards. `prepare` runs on the new machine first. A program
+  // that asks for a key after the script has ended throws ScriptEnded, so a
+  // script that stops early leaves the screen as the program showed it then.
+  int RunApp(std::vector<std::string> arguments, std::string_view script,
+             const std::function<void(platform::Machine&)>& prepare = {});
   std::string AppRow(int row) const;
   std::vector<uint8_t> AppAttrs(int row) const;
   platform::ScriptedHost& AppHost() { return *appHost_; }
@@ -72,7 +77,8 @@ class Harness {
 
   platform::DosConfig DriveConfig() const;
 
-  std::filesystem::path root;  // drive C:
+  std::string workingDirectory;  // relative to C:'s root
+  std::filesystem::path root;    // drive C:
   platform::ScriptedHost host;
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<app::Application> app;
@@ -80,7 +86,7 @@ class Harness {
   editor::EditorControlBlock& cb;
 
  private:
-  static std::filesystem::path MakeRoot();
+  static std::filesystem::path MakeRoot(const std::string& workingDirectory);
   std::unique_ptr<platform::ScriptedHost> appHost_;
   std::unique_ptr<platform::Machine> appMachine_;
 };
