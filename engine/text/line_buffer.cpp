@@ -1,21 +1,269 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// The cursor line's buffer: fetching a line with its tabs expanded (and
+// breaking one that is too long), storing it back with the block boundaries
+// mapped into the text, one-byte edits and re-tabbing, column to text offset
+// conversion, and line navigation.
 #include "engine/text/line_buffer.h"
+
+#include <algorithm>
+
+#include "engine/screen.h"
+#include "engine/text/editing.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/window.h"
 
 namespace vell::engine {
 
-bool FetchLine(Engine&) { return {}; }
-void EnsureLine(Engine&) {}
-void StoreLine(Engine&, uint16_t) {}
-void StoreLineTrimmed(Engine&) {}
-int LastNonBlank(Engine&) { return {}; }
-uint16_t LineIndexToOffset(Engine&, uint16_t) { return {}; }
-uint16_t CursorTextOffset(Engine&) { return {}; }
-bool LineInsertAt(Engine&, uint16_t) { return {}; }
-void LineDeleteAt(Engine&, uint16_t) {}
-void RetabLine(Engine&) {}
-std::optional<uint16_t> NextLine(Engine&, uint16_t) { return {}; }
-std::optional<uint16_t> PrevLine(Engine&, uint16_t) { return {}; }
-uint16_t LineStartOf(Engine&, uint16_t) { return {}; }
-bool LineLoaded(const Engine&) { return {}; }
+namespace {
+
+constexpr uint8_t kNul = 0x00;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kSpace = 0x20;
+
+// Where an over-long line is broken: the first 242 columns stay on it.
+constexpr uint16_t kBreakColumn = 242;
+// The last column the line's content may use; the two after it stay blank.
+constexpr uint16_t kLastContentColumn = kLastCursorColumn - 1;
+
+constexpr uint16_t NextTabStop(uint16_t column) { return static_cast<uint16_t>((column / 8 + 1) * 8); }
+constexpr uint16_t TabFill(uint16_t column) { return static_cast<uint16_t>(7 - column % 8); }
+
+uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
+
+// Applies `change` to each block boundary that lies in the cursor line.
+template <typename Change>
+void ForBoundariesInLine(Engine& e, Change change) {
+  WorkArea& wa = e.wa;
+  if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.lineBlockBegin = change(wa.lineBlockBegin);
+  if (wa.lineBlockFlags & LB_END_IN_LINE) wa.lineBlockEnd = change(wa.lineBlockEnd);
+}
+
+// Notes the block boundaries that stand at text offset p, which is about to
+// take LineBuffer column `column`.
+void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
+  WorkArea& wa = e.wa;
+  if (p == wa.control.blockBegin) {
+    wa.lineBlockBegin = LineBufferPos(column);
+    wa.lineBlockFlags |= LB_BEGIN_IN_LINE;
+  }
+  if (p == wa.control.blockEnd) {
+    wa.lineBlockEnd = LineBufferPos(column);
+    wa.lineBlockFlags |= LB_END_IN_LINE;
+  }
+}
+
+// Breaks the line being fetched after its first 242 columns and fetches it
+// again. The buffer holds the line's first 250 columns.
+void BreakLongLine(Engine& e) {
+  FinishAndOpenMessageRow(e);
+  SelectAttribute(e, ATTR_MESSAGE);
+  WriteText(e, "Line too long - CR inserted");
+  WaitEscape(e);
+  InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
+  FetchLine(e);
+  RequestRedraw(e);
+}
+
+}  // namespace
+
+bool LineLoaded(const Engine& e) { return (e.wa.editFlags & EF_LINE_LOADED) != 0; }
+
+bool FetchLine(Engine& e) {
+  WorkArea& wa = e.wa;
+  uint8_t* line = Line(e);
+  wa.editFlags |= EF_LINE_LOADED;
+  wa.lineLength = 0;
+  wa.lineBlockBegin = wa.lineBlockEnd = BEFORE;
+  wa.lineBlockFlags = 0;
+
+  const uint16_t end = e.TextEnd();
+  uint16_t column = 0;
+  uint16_t p = wa.lineStart;
+  // Stores one byte; false when the buffer has no byte left after it.
+  auto store = [&](uint8_t b) {
+    line[column++] = b;
+    return column < kLineBufferSize;
+  };
+  for (;;) {
+    NoteBoundaries(e, p, column);
+    const uint8_t b = e.At(p);
+    if (b == kLf) break;
+    ++p;
+    if (b == kCr) {
+      ++wa.lineLength;
+      if (!store(kSpace)) {
+        BreakLongLine(e);
+        return true;
+      }
+      // The text's own last CR: a boundary at the very end of the text
+      // belongs to this line too.
+      if (p == end) NoteBoundaries(e, p, column);
+      break;
+    }
+    ++wa.lineLength;
+    bool room = store(b);
+    if (b == kTab) {
+      for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(kNul);
+    }
+    if (!room) {
+      BreakLongLine(e);
+      return true;
+    }
+  }
+  // Boundaries past the fetched bytes, the hidden bytes after a lone CR
+  // included, lie after the line.
+  if (!(wa.lineBlockFlags & LB_END_IN_LINE) && wa.control.blockEnd >= p) wa.lineBlockEnd = AFTER;
+  if (!(wa.lineBlockFlags & LB_BEGIN_IN_LINE) && wa.control.blockBegin >= p) wa.lineBlockBegin = AFTER;
+  std::fill(line + column, line + kLineBufferSize, kSpace);
+
+  AdjustColumn(e, wa.lineCursor);
+  const bool wanted = wa.showLine != 0 || wa.redrawRow <= wa.cursorRow;
+  wa.showLine = 0xFF;
+  return wanted;
+}
+
+void EnsureLine(Engine& e) {
+  if (LineLoaded(e)) return;
+  if (FetchLine(e)) ShowCursorLine(e);
+}
+
+void StoreLine(Engine& e, uint16_t end) {
+  WorkArea& wa = e.wa;
+  if (!LineLoaded(e)) return;
+  const uint8_t* line = Line(e);
+  const uint16_t endPos = LineBufferPos(end);
+  if (wa.lineBlockBegin != AFTER && wa.lineBlockBegin > endPos) wa.lineBlockBegin = endPos;
+  if (wa.lineBlockEnd != AFTER && wa.lineBlockEnd > endPos) wa.lineBlockEnd = endPos;
+
+  const auto kept = static_cast<uint16_t>(std::count_if(line, line + end, [](uint8_t b) { return b != kNul; }));
+  const uint16_t newSize = kept + 1;
+  const uint16_t oldSize = wa.lineLength;
+  // One resize of the text per store; it may refuse for lack of space, and
+  // the line then stays loaded.
+  if (newSize > oldSize) TextInsert(e, wa.lineStart, newSize - oldSize);
+  if (newSize < oldSize) TextDelete(e, wa.lineStart, oldSize - newSize);
+  wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
+
+  uint16_t out = wa.lineStart;
+  for (uint16_t column = 0; column <= end; ++column) {
+    const uint16_t pos = LineBufferPos(column);
+    if (pos == wa.lineBlockBegin) wa.control.blockBegin = out;
+    if (pos == wa.lineBlockEnd) wa.control.blockEnd = out;
+    if (column < end && line[column] != kNul) e.At(out++) = line[column];
+  }
+  e.At(out) = kCr;
+}
+
+void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+
+int LastNonBlank(Engine& e) {
+  const uint8_t* line = Line(e);
+  for (int i = kLineBufferSize - 1; i >= 0; --i) {
+    if (line[i] != kSpace) return i;
+  }
+  return -1;
+}
+
+uint16_t LineIndexToOffset(Engine& e, uint16_t index) {
+  const uint8_t* line = Line(e);
+  const auto fill = static_cast<uint16_t>(std::count(line, line + index, kNul));
+  return static_cast<uint16_t>(e.wa.lineStart + index - fill);
+}
+
+uint16_t CursorTextOffset(Engine& e) {
+  const auto contentEnd = static_cast<uint16_t>(LastNonBlank(e) + 1);
+  return LineIndexToOffset(e, std::min<uint16_t>(e.wa.lineCursor, contentEnd));
+}
+
+bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool overwrite) {
+  const uint8_t* line = Line(e);
+  uint16_t at = 0;     // display column of the next byte
+  uint16_t width = 0;  // one past the last non-blank column
+  auto place = [&](uint8_t b) {
+    if (b == kTab) {
+      at = NextTabStop(at);
+      width = at;
+    } else {
+      if (b != kSpace) width = at + 1;
+      ++at;
+    }
+  };
+  for (uint16_t i = 0; i < kLineBufferSize; ++i) {
+    if (i == column) {
+      for (uint16_t k = 0; k < count; ++k) place(byte);
+      if (overwrite) continue;
+    }
+    if (line[i] != kNul) place(line[i]);
+  }
+  return width <= kLastContentColumn + 1;
+}
+
+bool LineInsertAt(Engine& e, uint16_t i) {
+  uint8_t* line = Line(e);
+  if (i > kLastCursorColumn || line[kLastCursorColumn] != kSpace) return false;
+  if (i <= kLastContentColumn && line[kLastContentColumn] != kSpace) {
+    // The content reaches the last column: the gap can only take the place
+    // of a byte of tab fill after i, which re-tabbing recomputes anyway.
+    uint8_t* fill = std::find(line + i, line + kLastContentColumn + 1, kNul);
+    if (fill == line + kLastContentColumn + 1) return false;
+    LineDeleteAt(e, static_cast<uint16_t>(fill - line));
+  }
+  const uint16_t pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](uint16_t b) { return b >= pos ? static_cast<uint16_t>(b + 1) : b; });
+  std::copy_backward(line + i, line + kLastContentColumn + 1, line + kLastCursorColumn + 1);
+  line[kLastCursorColumn] = kSpace;
+  return true;
+}
+
+void LineDeleteAt(Engine& e, uint16_t i) {
+  uint8_t* line = Line(e);
+  // A boundary on the removed byte stays put, on the byte that followed it.
+  const uint16_t pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](uint16_t b) { return b > pos ? static_cast<uint16_t>(b - 1) : b; });
+  std::copy(line + i + 1, line + kLineBufferSize, line + i);
+  line[kLineBufferSize - 1] = kSpace;
+}
+
+void RetabLine(Engine& e) {
+  uint8_t* line = Line(e);
+  for (uint16_t i = 0; i < kLineBufferSize; ++i) {
+    while (line[i] == kNul) LineDeleteAt(e, i);
+  }
+  for (uint16_t c = 0; c <= kLastCursorColumn; ++c) {
+    if (line[c] != kTab) continue;
+    uint16_t filled = 0;
+    // Refused only when the caller skipped LineHasRoom: the tab then keeps
+    // less fill, and no character is lost.
+    while (filled < TabFill(c) && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = kNul;
+    c = static_cast<uint16_t>(c + filled);
+  }
+  PlaceCursor(e);
+  DrawCursorRowFrom(e, e.wa.lineCursor, e.wa.cursorColumn);
+}
+
+std::optional<uint16_t> NextLine(Engine& e, uint16_t p) {
+  const uint16_t end = e.TextEnd();
+  for (uint16_t q = p; q < end; ++q) {
+    if (e.At(q) == kLf) return static_cast<uint16_t>(q + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart) {
+  if (lineStart <= kTextStart) return std::nullopt;
+  // The byte before a line start is its predecessor's LF; look before it.
+  for (int32_t q = int32_t{lineStart} - 2; q >= kTextStart; --q) {
+    if (e.At(static_cast<uint16_t>(q)) == kLf) return static_cast<uint16_t>(q + 1);
+  }
+  return kTextStart;
+}
+
+uint16_t LineStartOf(Engine& e, uint16_t p) {
+  for (int32_t q = int32_t{p} - 1; q >= kTextStart; --q) {
+    if (e.At(static_cast<uint16_t>(q)) == kLf) return static_cast<uint16_t>(q + 1);
+  }
+  return kTextStart;
+}
 
 }  // namespace vell::engine

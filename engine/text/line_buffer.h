@@ -18,11 +18,21 @@ void StoreLineTrimmed(Engine& e);
 int LastNonBlank(Engine& e);                           // -1 for a blank line
 uint16_t LineIndexToOffset(Engine& e, uint16_t index); // WorkArea offset
 uint16_t CursorTextOffset(Engine& e);                  // WorkArea offset
-// One-byte gap at / removal of index i. LineInsertAt refuses (returns false,
-// nothing changed) when the line's content already reaches column 247, so
-// that no character is pushed out of the buffer.
+// One-byte gap at index i (block boundaries at or after i move with it) and
+// removal of the byte at i (a boundary on it stays, on the byte that
+// follows). The content must stay within columns 0..247: when it already
+// reaches column 247, LineInsertAt takes the room from the first byte of tab
+// fill after i; without one it changes nothing and returns false (the
+// caller refuses the edit with a beep).
 bool LineInsertAt(Engine& e, uint16_t i);
 void LineDeleteAt(Engine& e, uint16_t i);
+// Whether the line, re-tabbed, still ends by column 247 after `count` copies
+// of `byte` are put at index `column`: in front of the byte there, or with
+// `overwrite` in its place (a TAB there goes with its fill). An edit that
+// widens the line asks this first and is refused whole when it says no.
+bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool overwrite);
+// Recomputes all tab fill after an edit and redraws the cursor row from the
+// cursor column on.
 void RetabLine(Engine& e);
 
 // Line navigation over WorkArea offsets.
