@@ -1,0 +1,175 @@
+// Loading a file into the TextBuffer and saving it back: the size limit, the
+// ^Z rules, the save's bytes and results, the backup names, and a failed
+// save that leaves the file on disk whole.
+#include "editor/editor_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "editor/editor_paths.h"
+#include "support/harness.h"
+
+namespace vell::editor {
+namespace {
+
+using test::Harness;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  uint16_t Load(std::string_view name) { return EditorLoadFile(h.api, h.cb, name); }
+  uint16_t Save(bool backup = false) { return EditorSaveFile(h.api, h.cb, backup); }
+
+  Harness h;
+};
+
+TEST_F(FilesTest, LoadQualifiesTheNameAndEndsTheTextWithNul) {
+  h.WriteFile("work/Notes.txt", "one\r\ntwo\r\n");
+  EXPECT_EQ(Load("notes"), kLoadOk);
+  EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\NOTES.TXT");
+  EXPECT_EQ(h.Text(), "one\r\ntwo\r\n");
+  EXPECT_EQ(h.ByteAfterText(), 0);
+}
+
+TEST_F(FilesTest, AFileOfExactlyTextLimitBytesLoadsAndOneMoreIsRefused) {
+  h.WriteFile("work/full.txt", std::string(h.cb.textLimit, 'f'));
+  h.WriteFile("work/over.txt", std::string(h.cb.textLimit + 1u, 'o'));
+  ASSERT_EQ(h.cb.textLimit, 64252);
+  EXPECT_EQ(Load("full.txt"), kLoadOk);
+  EXPECT_EQ(h.cb.textLength, 64252);
+  EXPECT_EQ(h.ByteAfterText(), 0);
+  EXPECT_EQ(Load("over.txt"), kLoadTooLarge);
+  EXPECT_EQ(h.cb.textLength, 64252);
+  EXPECT_EQ(h.Text(), std::string(64252, 'f'));
+}
+
+TEST_F(FilesTest, CtrlZWithinTheLast512BytesEndsTheText) {
+  const std::string z(1, '\x1A');
+  const std::string a600(600, 'a');
+  struct Case {
+    std::string content;
+    size_t length;
+  } cases[] = {
+      {"", 0},
+      {"abc" + z, 3},
+      {z + "abc", 0},                                      // a short file is scanned from its start
+      {a600.substr(0, 10) + z + a600.substr(11), 600},     // 590 bytes before the end: kept
+      {a600.substr(0, 88) + z + a600.substr(89), 88},      // 512 bytes before the end: ends the text
+      {a600.substr(0, 200) + z + a600.substr(201, 299) + z + a600.substr(501), 200},
+  };
+  for (const Case& c : cases) {
+    h.WriteFile("work/z.txt", c.content);
+    ASSERT_EQ(Load("z.txt"), kLoadOk);
+    EXPECT_EQ(h.cb.textLength, c.length) << "file of " << c.content.size() << " bytes";
+    EXPECT_EQ(h.ByteAfterText(), 0);
+  }
+}
+
+TEST_F(FilesTest, AFileThatCannotBeOpenedGivesAnEmptyText) {
+  h.SetText("old text");
+  h.WriteFile("work/ro.txt", "read only");
+  ::chmod(h.HostPath("work/ro.txt").c_str(), 0444);
+  EXPECT_EQ(Load("ro.txt"), kLoadCannotOpen);
+  EXPECT_EQ(h.cb.textLength, 0);
+  EXPECT_EQ(h.ByteAfterText(), 0);
+  EXPECT_EQ(Load("missing"), kLoadCannotOpen);
+  EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\MISSING.TXT");
+}
+
+// The file-name buffer holds 71 characters; a longer qualified name is
+// refused whole and nothing is written past the buffer (the start queue,
+// obtained right after it, stays empty).
+TEST_F(FilesTest, AQualifiedNameLongerThanTheBufferIsRefusedWhole) {
+  const std::string seventyOne = std::string(71 - 12, 'n');  // C:\WORK\ + name + .TXT
+  h.WriteFile("work/" + seventyOne + ".txt", "fits");
+  EXPECT_EQ(Load(seventyOne), kLoadOk);
+  EXPECT_EQ(EditorFileName(h.api, h.cb).size(), 71u);
+
+  const std::string longer = seventyOne + "x";
+  EXPECT_EQ(Load(longer), kLoadNameTooLong);
+  EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\" + UpperString(longer) + ".TXT");
+  EXPECT_EQ(h.machine->memory.At(h.cb.startCommands, 1)[0], 0);
+  EXPECT_FALSE(h.Exists("work/" + longer + ".txt"));
+}
+
+TEST_F(FilesTest, SaveWritesTheTextAndOneCtrlZAndClearsTheModifiedFlag) {
+  h.WriteFile("work/s.txt", "before\x1A");
+  ASSERT_EQ(Load("s"), kLoadOk);
+  EditorReset(h.api, h.cb);
+  h.cb.statusFlags = engine::SF_MODIFIED;
+  EXPECT_EQ(Save(), kSaveOk);
+  EXPECT_EQ(h.ReadFile("work/s.txt"), "before\x1A");
+  EXPECT_EQ(h.cb.statusFlags, 0);
+
+  h.Run("^K^Q");
+  EXPECT_EQ(Save(), kSaveOk);
+  EXPECT_EQ(h.ReadFile("work/s.txt"), "before\x1A");
+}
+
+TEST_F(FilesTest, ASaveThatCannotCreateLeavesTheFileAndTheFlag) {
+  h.WriteFile("work/locked.txt", "keep me");
+  ASSERT_EQ(Load("missing"), kLoadCannotOpen);
+  // Point the instance at a read-only file.
+  std::strcpy(reinterpret_cast<char*>(h.machine->memory.At(h.cb.fileName, 72)),
+              "C:\\WORK\\LOCKED.TXT");
+  ::chmod(h.HostPath("work/locked.txt").c_str(), 0444);
+  h.SetText("new text");
+  h.cb.statusFlags = engine::SF_MODIFIED;
+  EXPECT_EQ(Save(), kSaveCannotCreate);
+  EXPECT_EQ(h.ReadFile("work/locked.txt"), "keep me");
+  EXPECT_EQ(h.cb.statusFlags, engine::SF_MODIFIED);
+}
+
+// A write that fails part-way (here: the file-size limit of the process)
+// throws the new file away; the old one stays whole.
+TEST_F(FilesTest, AFailedWriteLeavesThePreviousFileWhole) {
+  const std::string old(3000, 'o');
+  h.WriteFile("work/big.txt", old);
+  ASSERT_EQ(Load("big"), kLoadOk);
+  h.SetText(std::string(20000, 'n'));
+  h.cb.statusFlags = engine::SF_MODIFIED;
+
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const uint16_t result = Save();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(result, kSaveWriteFailed);
+  EXPECT_EQ(h.ReadFile("work/big.txt"), old);
+  EXPECT_EQ(h.cb.statusFlags, engine::SF_MODIFIED);
+}
+
+TEST(BackupNameTest, ReplacesTheExtensionOrAddsOne) {
+  EXPECT_EQ(BackupName("C:\\DIR\\LETTER.TXT"), "C:\\DIR\\LETTER.BAK");
+  EXPECT_EQ(BackupName("C:\\DIR\\README"), "C:\\DIR\\README.BAK");
+  EXPECT_EQ(BackupName("C:\\DIR.X\\README"), "C:\\DIR.X\\README.BAK");
+  EXPECT_EQ(BackupName("C:README"), "C:README.BAK");
+  EXPECT_EQ(BackupName("C:\\NOTES."), "C:\\NOTES.BAK");
+}
+
+TEST_F(FilesTest, SaveWithBackupKeepsThePreviousFileUnderTheBackupName) {
+  h.WriteFile("work/letter.txt", "version 1");
+  h.WriteFile("work/letter.bak", "version 0");
+  ASSERT_EQ(Load("letter"), kLoadOk);
+  h.SetText("version 2");
+  EXPECT_EQ(Save(true), kSaveOk);
+  EXPECT_EQ(h.ReadFile("work/letter.txt"), "version 2\x1A");
+  EXPECT_EQ(h.ReadFile("work/letter.bak"), "version 1");
+
+  ASSERT_EQ(Load("fresh"), kLoadCannotOpen);
+  EXPECT_EQ(Save(true), kSaveOk);
+  EXPECT_EQ(h.ReadFile("work/fresh.txt"), "\x1A");
+  EXPECT_FALSE(h.Exists("work/fresh.bak"));
+}
+
+}  // namespace
+}  // namespace vell::editor
