@@ -1,11 +1,66 @@
-// Placeholder definitions so that the tree links; replaced by the real code.
+// The hint line's clock and lock indicators. The engine calls the event
+// procedure on every keyboard poll, thousands of times a second, so the time
+// is read only every 2502nd call and written only when its text changes.
 #include "app/hint_line.h"
+
+#include "editor/editor_paths.h"
+#include "engine/control_block.h"
 
 namespace vell::app {
 
-void ShowHintLine(Application&) {}
-void OnEditorEvent(Application&, uint16_t, uint16_t) {}
-std::string FormatTime(Application&) { return {}; }
-void ShowLockIndicators(Application&, uint16_t) {}
+namespace {
+
+constexpr std::string_view kHintText = " ^K^D saves file, ^K^Q abandons, <F10> resizes window";
+constexpr std::string_view kMessageAttribute = "\xFF\x04";
+constexpr uint16_t kHintRow = 25;
+constexpr uint16_t kClockColumn = 65;
+constexpr uint16_t kLocksColumn = 72;
+constexpr uint16_t kClockInterval = 2500;
+
+void AppendTwoDigits(std::string& text, uint8_t value) {
+  if (value < 10) text += '0';
+  text += std::to_string(value);
+}
+
+}  // namespace
+
+void ShowHintLine(Application& app) {
+  WriteHintLine(app, kHintText);
+  app.clockInterval = kClockInterval;
+  app.clockCounter = kClockInterval;
+  app.lastTimeText.clear();
+}
+
+void OnEditorEvent(Application& app, uint16_t kind, uint16_t lockBits) {
+  if (app.clockCounter > app.clockInterval) {
+    app.clockCounter = 0;
+    std::string time = FormatTime(app);
+    if (time != app.lastTimeText) {
+      editor::EditorWriteAt(app.api, kClockColumn, kHintRow, std::string(kMessageAttribute) + time);
+      app.lastTimeText = std::move(time);
+    }
+  } else {
+    ++app.clockCounter;
+  }
+  if (kind == engine::EV_LOCKS_CHANGED) ShowLockIndicators(app, lockBits);
+}
+
+std::string FormatTime(Application& app) {
+  const platform::TimeOfDay now = app.machine.dos.GetTime();
+  std::string text = " ";
+  AppendTwoDigits(text, now.hours);
+  text += ':';
+  AppendTwoDigits(text, now.minutes);
+  text += ' ';
+  return text;
+}
+
+void ShowLockIndicators(Application& app, uint16_t flags) {
+  std::string text(kMessageAttribute);
+  text += (flags & engine::LK_CAPS) ? "CL" : "  ";
+  text += (flags & engine::LK_NUM) ? " NL" : "   ";
+  text += (flags & engine::LK_SCROLL) ? " SL" : "   ";
+  editor::EditorWriteAt(app.api, kLocksColumn, kHintRow, text);
+}
 
 }  // namespace vell::app
