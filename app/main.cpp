@@ -1,2 +1,43 @@
 // vell: make the machine on the terminal host and run the program.
-int main() { return 0; }
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/machine.h"
+#include "platform/terminal_host.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::printf("Usage: vell [FILE]\nEdits FILE full-screen on the terminal; without FILE, asks for its name.\n"
+                "  --help     show this help\n  --version  show the version\n");
+    return 0;
+  }
+  if (!arguments.empty() && arguments[0] == "--version") {
+    std::printf("vell %s\n", VELL_VERSION);
+    return 0;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "vell: standard input and output must be a terminal\n");
+    return 1;
+  }
+  vell::platform::TerminalHost host;
+  vell::platform::Machine machine(host, arguments);
+  host.WatchScreen([&machine] { return machine.video.View(); });
+  int code = 1;
+  try {
+    code = vell::app::RunProgram(machine);
+  } catch (const vell::platform::ProgramExit& exit) {
+    code = exit.code;
+  } catch (const std::exception& error) {
+    host.Finish(machine.video.View());
+    std::fprintf(stderr, "vell: %s\n", error.what());
+    return 1;
+  }
+  host.Finish(machine.video.View());
+  return code;
+}

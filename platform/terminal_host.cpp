@@ -1,0 +1,469 @@
+// The terminal host; see terminal_host.h.
+//
+// Idle: the program polls the keyboard in a loop. While it keeps finding no
+// key, and shows no other sign of work (a changed screen, printer bytes),
+// for kIdleGrace, each poll waits up to kIdleWait in poll() on the terminal,
+// so a key still arrives at once, a clock read every few thousand polls still
+// ticks, and the idle program costs next to nothing. The screen is drawn once
+// no key has been found for kSettle, so that a redraw that polls between its
+// rows is sent whole.
+#include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/memory_map.h"
+
+namespace vell::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSettle = 1ms;          // no key found this long: the screen is complete
+constexpr auto kIdleGrace = 4ms;       // no work seen this long: the program is idle
+constexpr auto kIdleWait = 1ms;        // one idle poll waits this long for input
+constexpr auto kBusyGap = 200us;       // a program that takes longer between polls is working
+constexpr auto kEscWait = 50ms;        // a lone ESC after this long is the Esc key
+constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
+constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
+
+// Switched on at the start and after a suspension: autowrap off (the renderer
+// relies on it), bracketed paste on.
+constexpr std::string_view kStartModes = "\x1b[?7l\x1b[?2004h";
+// Asked once: the kitty keyboard flags, and whether synchronized output is
+// supported. Not asked of the Linux console, which would show the answers'
+// syntax as text.
+constexpr std::string_view kQueries = "\x1b[?u\x1b[?2026$p";
+constexpr std::string_view kPushKittyFlags = "\x1b[>1u";  // disambiguate escape codes
+constexpr std::string_view kPopKittyFlags = "\x1b[<u";
+constexpr std::string_view kDeviceAttributes = "\x1b[c";
+constexpr uint16_t kSynchronizedOutputMode = 2026;
+
+// What the signal handlers use: the saved and the raw terminal modes and the
+// precomputed bytes, in two buffers so that an update never tears the one in
+// use.
+struct SignalState {
+  int input = -1;
+  int output = -1;
+  termios saved{};
+  termios raw{};
+  char restore[2][256] = {};
+  size_t restoreLength[2] = {};
+  std::atomic<int> restoreIndex{0};
+  char resume[64] = {};
+  size_t resumeLength = 0;
+  std::atomic<bool> active{false};
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+SignalState g_signal;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                               SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+struct sigaction g_previous[std::size(kEndSignals)];
+struct sigaction g_previousWinch, g_previousTstp, g_previousCont;
+
+void WriteRaw(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Async-signal-safe: writes the precomputed restoring bytes and puts the
+// saved modes back.
+void RestoreFromSignal() {
+  if (!g_signal.active.load()) return;
+  int index = g_signal.restoreIndex.load();
+  int savedErrno = errno;
+  WriteRaw(g_signal.output, g_signal.restore[index], g_signal.restoreLength[index]);
+  ::tcsetattr(g_signal.input, TCSAFLUSH, &g_signal.saved);
+  errno = savedErrno;
+}
+
+void OnEndSignal(int signal) {
+  RestoreFromSignal();
+  g_signal.active = false;
+  // The handler was reset to the default on entry (SA_RESETHAND): the
+  // signal now ends the program as it would have.
+  ::raise(signal);
+}
+
+void OnSuspend(int) {
+  RestoreFromSignal();
+  ::raise(SIGSTOP);
+}
+
+void OnContinue(int) {
+  if (!g_signal.active.load()) return;
+  int savedErrno = errno;
+  ::tcsetattr(g_signal.input, TCSAFLUSH, &g_signal.raw);
+  WriteRaw(g_signal.output, g_signal.resume, g_signal.resumeLength);
+  g_signal.continued = 1;
+  errno = savedErrno;
+}
+
+void OnResize(int) { g_signal.resized = 1; }
+
+void Install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, previous);
+}
+
+int OpenForAppend(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (!path || !*path) return -1;
+  return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(int input, int output) : input_(input), output_(output) {
+  termios saved{};
+  if (::tcgetattr(input_, &saved) != 0) throw std::runtime_error("standard input is not a terminal");
+  g_signal.input = input_;
+  g_signal.output = output_;
+  g_signal.saved = saved;
+  termios raw = saved;
+  cfmakeraw(&raw);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  g_signal.raw = raw;
+
+  int keyboardType = 0;
+  linuxConsole_ = ::ioctl(input_, KDGKBTYPE, &keyboardType) == 0;
+  if (linuxConsole_) decoder_.heldModifiers = [this] { return ConsoleModifiers(); };
+
+  const char* noColour = std::getenv("NO_COLOR");
+  screen_.colour = !(noColour && *noColour);
+  printer_ = OpenForAppend("VELL_PRINTER");
+  byteLog_ = OpenForAppend("VELL_BYTE_LOG");
+
+  std::memcpy(g_signal.resume, kStartModes.data(), kStartModes.size());
+  g_signal.resumeLength = kStartModes.size();
+  UpdateRestoreBytes();
+
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+    Install(kEndSignals[i], OnEndSignal, SA_RESETHAND, &g_previous[i]);
+  }
+  Install(SIGWINCH, OnResize, SA_RESTART, &g_previousWinch);
+  Install(SIGTSTP, OnSuspend, SA_RESTART, &g_previousTstp);
+  Install(SIGCONT, OnContinue, SA_RESTART, &g_previousCont);
+
+  g_signal.active = true;
+  ::tcsetattr(input_, TCSAFLUSH, &raw);
+  Write(kStartModes);
+  if (!linuxConsole_) Write(kQueries);
+  QueryTerminalSize();
+  lastKey_ = lastActivity_ = lastInput_ = lastReturn_ = Clock::now();
+}
+
+TerminalHost::~TerminalHost() {
+  if (!finished_) Restore(BelowScreen());
+  if (printer_ >= 0) ::close(printer_);
+  if (byteLog_ >= 0) ::close(byteLog_);
+}
+
+void TerminalHost::QueryTerminalSize() {
+  winsize size{};
+  if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    screen_.SetTerminalSize(size.ws_row, size.ws_col);
+  } else {
+    screen_.SetTerminalSize(TerminalScreen::kMaxRows, TerminalScreen::kMaxColumns);
+  }
+  UpdateRestoreBytes();
+}
+
+// The bytes that end vell's use of the terminal: no half-drawn frame,
+// protocols off, autowrap and the cursor back, plain attributes, and the
+// cursor on a fresh line below the screen.
+void TerminalHost::UpdateRestoreBytes() {
+  std::string bytes = EndModes() + BelowScreen();
+  int next = 1 - g_signal.restoreIndex.load();
+  size_t length = std::min(bytes.size(), sizeof g_signal.restore[next]);
+  std::memcpy(g_signal.restore[next], bytes.data(), length);
+  g_signal.restoreLength[next] = length;
+  g_signal.restoreIndex = next;
+}
+
+std::string TerminalHost::BelowScreen() const {
+  return CursorTo(screen_.BottomRow(), 1) + "\r\n";
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  if (outputBroken_ || bytes.empty()) return;
+  const char* data = bytes.data();
+  size_t length = bytes.size();
+  while (length > 0) {
+    ssize_t n = ::write(output_, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      outputBroken_ = true;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void TerminalHost::ServiceSignals() {
+  if (g_signal.continued) {
+    g_signal.continued = 0;
+    screen_.Invalidate();
+    if (kittyPushed_) Write(kPushKittyFlags);
+    QueryTerminalSize();
+  }
+  if (g_signal.resized) {
+    g_signal.resized = 0;
+    QueryTerminalSize();
+  }
+}
+
+unsigned TerminalHost::ConsoleModifiers() {
+  ShiftState();
+  unsigned mods = 0;
+  if (consoleState_ & (shift::kLeftShift | shift::kRightShift)) mods |= TerminalInput::kShift;
+  if (consoleState_ & shift::kCtrl) mods |= TerminalInput::kCtrl;
+  if (consoleState_ & shift::kAlt) mods |= TerminalInput::kAlt;
+  return mods;
+}
+
+void TerminalHost::ReadInput(std::chrono::microseconds wait) {
+  pollfd fd{input_, POLLIN, 0};
+  int timeout = static_cast<int>((wait + 999us) / 1ms);
+  int ready = ::poll(&fd, 1, timeout);
+  if (ready > 0 && (fd.revents & POLLIN)) {
+    char buffer[4096];
+    ssize_t n = ::read(input_, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      lastInput_ = Clock::now();
+    }
+  } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // The terminal is gone: nobody can type or see anything any more.
+    outputBroken_ = true;
+    throw ProgramExit{1};
+  }
+  if (decoder_.Pending() && Clock::now() - lastInput_ >= kEscWait) decoder_.Flush();
+  TakeEvents();
+}
+
+void TerminalHost::TakeEvents() {
+  while (!decoder_.events.empty()) {
+    InputEvent event = decoder_.events.front();
+    decoder_.events.pop_front();
+    switch (event.kind) {
+      case InputEvent::Kind::Key:
+        keys_.push_back(event.word);
+        break;
+      case InputEvent::Kind::ToggleScrollLock:
+        scrollToggle_ ^= shift::kScrollLock;
+        break;
+      case InputEvent::Kind::LockState:
+        reportedLocks_ = event.locks;
+        break;
+      case InputEvent::Kind::KeyboardFlags:
+        if (!kittyPushed_ && !finished_) {
+          Write(kPushKittyFlags);
+          kittyPushed_ = true;
+          decoder_.reportsLocks = true;
+          UpdateRestoreBytes();
+        }
+        break;
+      case InputEvent::Kind::ModeReport:
+        if (event.value == kSynchronizedOutputMode && (event.detail == 1 || event.detail == 2)) {
+          screen_.synchronized = true;
+        }
+        break;
+      case InputEvent::Kind::DeviceAttributes:
+        answered_ = true;
+        break;
+    }
+  }
+}
+
+std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
+  const Clock::time_point now = Clock::now();
+  const bool busy = now - lastReturn_ > kBusyGap;
+  ServiceSignals();
+  if (keys_.empty()) ReadInput(0us);
+  if (keys_.empty() && now - lastKey_ >= kSettle) {
+    Present(screen);
+    if (busy) lastActivity_ = now;
+    if (keys_.empty() && now - lastActivity_ >= kIdleGrace) {
+      auto wait = std::chrono::duration_cast<std::chrono::microseconds>(kIdleWait);
+      if (decoder_.Pending()) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(kEscWait - (now - lastInput_));
+        wait = std::max(0us, std::min(wait, left));
+      }
+      ReadInput(wait);
+    }
+  }
+  lastReturn_ = Clock::now();
+  if (keys_.empty()) return std::nullopt;
+  lastKey_ = lastActivity_ = lastReturn_;
+  return keys_.front();
+}
+
+void TerminalHost::TakeKey() {
+  if (keys_.empty()) return;
+  if (keys_.front() == keys::Extended(keys::scan::kIns)) insert_ ^= shift::kInsert;
+  keys_.pop_front();
+}
+
+void TerminalHost::Present(const ScreenView& screen) {
+  if (!screen.cells || !screen_.Changed(screen)) return;
+  lastActivity_ = Clock::now();
+  std::string bytes = screen_.Frame(screen);
+  if (bytes.empty()) return;
+  Write(bytes);
+  if (byteLog_ >= 0) {
+    std::string line = (bytes.find("\x1b[2J") != std::string::npos ? "full " : "diff ") +
+                       std::to_string(bytes.size()) + "\n";
+    WriteRaw(byteLog_, line.data(), line.size());
+  }
+}
+
+uint8_t TerminalHost::ShiftState() {
+  uint8_t state = static_cast<uint8_t>(scrollToggle_ | reportedLocks_ | insert_);
+  if (linuxConsole_) {
+    const Clock::time_point now = Clock::now();
+    if (now - consoleRead_ >= kConsoleRefresh) {
+      consoleRead_ = now;
+      uint8_t bits = 0;
+      char held = TIOCL_GETSHIFTSTATE;
+      if (::ioctl(input_, TIOCLINUX, &held) == 0) {
+        if (held & ((1 << KG_SHIFT) | (1 << KG_SHIFTL))) bits |= shift::kLeftShift;
+        if (held & (1 << KG_SHIFTR)) bits |= shift::kRightShift;
+        if (held & ((1 << KG_CTRL) | (1 << KG_CTRLL) | (1 << KG_CTRLR))) bits |= shift::kCtrl;
+        if (held & ((1 << KG_ALT) | (1 << KG_ALTGR))) bits |= shift::kAlt;
+      }
+      char leds = 0;
+      if (::ioctl(input_, KDGKBLED, &leds) == 0 || ::ioctl(input_, KDGETLED, &leds) == 0) {
+        if (leds & LED_SCR) bits |= shift::kScrollLock;
+        if (leds & LED_NUM) bits |= shift::kNumLock;
+        if (leds & LED_CAP) bits |= shift::kCapsLock;
+      }
+      consoleState_ = bits;
+    }
+    state = static_cast<uint8_t>((consoleState_ ^ scrollToggle_) | insert_);
+  }
+  return state;
+}
+
+TimeOfDay TerminalHost::Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                   static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
+}
+
+void TerminalHost::PrintByte(uint8_t byte) {
+  lastActivity_ = Clock::now();
+  if (printer_ >= 0) WriteRaw(printer_, reinterpret_cast<const char*>(&byte), 1);
+}
+
+void TerminalHost::Delay(unsigned milliseconds) {
+  if (watch_) Present(watch_());
+  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  lastActivity_ = Clock::now();
+}
+
+void TerminalHost::Beep() {
+  lastActivity_ = Clock::now();
+  Write("\a");
+}
+
+void TerminalHost::Finish(const ScreenView& screen) {
+  if (finished_) return;
+  screen_.Invalidate();  // the whole last screen, whatever happened before
+  Present(screen);
+  // The prompt goes below the last row that shows something, or on the
+  // cursor's row when that is lower and empty.
+  const int rows = screen_.BottomRow();
+  int last = -1;
+  for (int r = 0; r < rows && screen.cells; ++r) {
+    for (int c = 0; c < screen.columns; ++c) {
+      const uint8_t character = screen.cells[(r * screen.columns + c) * 2];
+      const uint8_t attribute = screen.cells[(r * screen.columns + c) * 2 + 1];
+      bool blank = (character == 0x00 || character == 0x20 || character == 0xFF) &&
+                   (screen.monochrome || (attribute & 0x70) == 0);
+      if (!blank) last = r;
+    }
+  }
+  const int row = std::max(last + 1, static_cast<int>(screen.cursorRow));
+  Restore(row < rows ? CursorTo(row + 1, 1) : CursorTo(rows, 1) + "\r\n");
+  finished_ = true;
+}
+
+std::string TerminalHost::EndModes() const {
+  std::string bytes = "\x1b[?2026l\x1b[0m\x1b[?2004l";
+  if (kittyPushed_) bytes += kPopKittyFlags;
+  return bytes + "\x1b[?7h\x1b[?25h";
+}
+
+void TerminalHost::Restore(std::string_view place) {
+  if (!g_signal.active.load()) return;
+  Write(EndModes());
+  Write(place);
+  if (!outputBroken_) {
+    // Answers still on their way would land in the shell: ask once more and
+    // read until that answer has come.
+    answered_ = false;
+    Write(kDeviceAttributes);
+    const Clock::time_point until = Clock::now() + kDrainWait;
+    while (!answered_ && !outputBroken_ && Clock::now() < until) {
+      pollfd fd{input_, POLLIN, 0};
+      if (::poll(&fd, 1, 10) <= 0) continue;
+      char buffer[512];
+      ssize_t n = (fd.revents & POLLIN) ? ::read(input_, buffer, sizeof buffer) : 0;
+      if (n <= 0) break;
+      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      for (const InputEvent& event : decoder_.events) {
+        if (event.kind == InputEvent::Kind::DeviceAttributes) answered_ = true;
+      }
+      decoder_.events.clear();
+    }
+  }
+  ::tcsetattr(input_, TCSAFLUSH, &g_signal.saved);
+  g_signal.active = false;
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &g_previous[i], nullptr);
+  ::sigaction(SIGWINCH, &g_previousWinch, nullptr);
+  ::sigaction(SIGTSTP, &g_previousTstp, nullptr);
+  ::sigaction(SIGCONT, &g_previousCont, nullptr);
+}
+
+}  // namespace vell::platform

@@ -1,0 +1,103 @@
+// The terminal host: the virtual PC on the terminal that vell was started
+// from. It puts the terminal in raw mode (every control key reaches the
+// program), decodes its input into BIOS key words (terminal_input.h), draws
+// the text screen when the program waits for a key (terminal_screen.h), lets
+// an idle polling program sleep, and leaves the terminal as it found it on
+// every way out: Finish, the destructor, and the terminating and crash
+// signals, whose handler only writes precomputed bytes and restores the saved
+// terminal modes.
+//
+// F12 toggles Scroll Lock (keyboard service 00h never delivers F12). Caps and
+// Num Lock are the real ones on the Linux console and on terminals that speak
+// the kitty keyboard protocol, else off.
+//
+// Environment: NO_COLOR (set and not empty) draws without colour;
+// VELL_PRINTER=FILE appends the printer's bytes to FILE (else they are
+// dropped); VELL_BYTE_LOG=FILE appends one line per screen update, "full N"
+// or "diff N", N the bytes sent.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_screen.h"
+
+namespace vell::platform {
+
+class TerminalHost : public Host {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Takes over the terminal on `input` and `output`. Throws
+  // std::runtime_error when `input` is not a terminal.
+  explicit TerminalHost(int input = 0, int output = 1);
+  ~TerminalHost() override;  // restores the terminal if Finish did not
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Where the screen is read while the program does not poll (Delay).
+  void WatchScreen(std::function<ScreenView()> view) { watch_ = std::move(view); }
+
+  std::optional<uint16_t> PollKey(const ScreenView& screen) override;
+  void TakeKey() override;
+  uint8_t ShiftState() override;
+  TimeOfDay Now() override;
+  void PrintByte(uint8_t byte) override;
+  void Delay(unsigned milliseconds) override;
+  void Beep() override;
+  // Draws the last screen, puts the cursor on a fresh line below what it
+  // shows, switches the protocols off, drains late answers and restores the
+  // terminal's modes.
+  void Finish(const ScreenView& screen) override;
+
+ private:
+  void ServiceSignals();
+  // Reads what the terminal sent, waiting up to `wait` for it.
+  void ReadInput(std::chrono::microseconds wait);
+  void TakeEvents();
+  void Present(const ScreenView& screen);
+  void Write(std::string_view bytes);
+  void UpdateRestoreBytes();
+  std::string EndModes() const;     // the modes and protocols as they were
+  std::string BelowScreen() const;  // the cursor to a fresh line below the screen
+  // Ends vell's use of the terminal, the cursor put by `place`.
+  void Restore(std::string_view place);
+  void QueryTerminalSize();
+  unsigned ConsoleModifiers();
+
+  int input_;
+  int output_;
+  bool finished_ = false;
+  bool outputBroken_ = false;
+  bool linuxConsole_ = false;
+  bool kittyPushed_ = false;
+  bool answered_ = false;  // the terminal answered the device-attributes query
+
+  TerminalInput decoder_;
+  TerminalScreen screen_;
+  std::deque<uint16_t> keys_;
+  std::function<ScreenView()> watch_;
+
+  uint8_t scrollToggle_ = 0;  // F12 presses, as the Scroll Lock bit
+  uint8_t reportedLocks_ = 0;  // Caps and Num Lock as the kitty protocol reports them
+  uint8_t insert_ = 0;         // the Insert bit, toggled by Ins as the BIOS does
+  uint8_t consoleState_ = 0;   // Linux console: shift bits and lock bits, read lately
+  Clock::time_point consoleRead_{};
+
+  Clock::time_point lastKey_;       // a poll last found a key
+  Clock::time_point lastActivity_;  // the program last showed that it works
+  Clock::time_point lastInput_;     // the terminal last sent a byte
+  Clock::time_point lastReturn_;    // PollKey last returned
+
+  int printer_ = -1;
+  int byteLog_ = -1;
+};
+
+}  // namespace vell::platform

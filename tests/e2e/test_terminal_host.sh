@@ -1,0 +1,107 @@
+# The terminal host in a real terminal (tmux), through a small probe program
+# built next to vell: keys as tmux sends them arrive as BIOS key words, the
+# glyphs and colours appear, the terminal is restored on every way out.
+# Usage: bash test_terminal_host.sh path/to/vell
+source "$(dirname "$0")/lib.sh"
+vell="$(realpath "$1")"
+probe="$(dirname "$vell")/vell-terminal-probe"
+
+# --- The edges of a run, before any terminal is involved.
+if "$vell" </dev/null >/dev/null 2>"$e2e_work/err"; then fail "vell ran without a terminal"; fi
+grep -q "must be a terminal" "$e2e_work/err" || fail "no message without a terminal"
+"$vell" --help | grep -q "Usage: vell" || fail "--help"
+"$vell" --version | grep -qE "^vell [0-9]+\.[0-9]+" || fail "--version"
+
+# --- Glyphs, colours and keys.
+start 25 "$probe"
+wait_for "vell terminal probe"
+expect_eq "glyphs 00h-1Fh" "$(row 3)" " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+expect_eq "glyphs 60h-7Fh" "$(row 6)" '`abcdefghijklmnopqrstuvwxyz{|}~⌂'
+expect_eq "glyphs B0h-CFh" "$(row 8)" "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+expect_eq "glyphs C0h-DFh" "$(row 9)" "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+row 10 | grep -q "^αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■" || fail "glyphs E0h-FFh: $(row 10)"
+colours="$(screen_escapes | sed -n 12p)"
+case "$colours" in *"44mnormal"*) ;; *) fail "blue background (CGA 1 is ANSI 4): $colours" ;; esac
+case "$colours" in *"31mred"*) ;; *) fail "red foreground (CGA 4 is ANSI 1): $colours" ;; esac
+
+keys Up C-Left C-Right Home End C-Home C-End PPage NPage C-PPage C-NPage IC DC BSpace Tab
+wait_for "KEYS 4800 7300 7400 4700 4F00 7700 7500 4900 5100 8400 7600 5200 5300 0E08 0F09"
+keys F1 F2 F7 F8 F10 M-e M-x Enter C-s C-v C-o C-z C-c C-k 'C-\'
+wait_for "KEYS 3B00 3C00 4100 4200 4400 1200 2D00 1C0D 1F13 2F16 180F 2C1A 2E03 250B 2B1C"
+keys Escape
+sleep 0.3
+keys F11 S-Up
+keys -l 'é'
+wait_for "2B1C 011B 4800 0082"
+wait_for "SHIFT 80"  # Ins toggled the Insert bit
+keys F12
+wait_for "SHIFT 90"
+keys F12
+wait_for "SHIFT 80"
+row 14 | grep -q "0082 *$" || fail "F12 reached the program: $(row 14)"
+T set-buffer "$(printf 'ab\ncd')"
+T paste-buffer -p -t e2e
+wait_for "0082 1E61 3062 1C0D 2E63 2064"
+
+# The screen is drawn while the program waits in a real delay.
+keys C-d
+wait_for "delay" 2
+row 14 | grep -q "2064 *$" || fail "the key after the delay came early: $(row 14)"
+wait_for "2064 2004"
+
+# A new terminal size: drawn whole again.
+T resize-window -t e2e -x 100 -y 30
+sleep 0.3
+expect_eq "after a resize" "$(row 1)" "vell terminal probe"
+T resize-window -t e2e -x 80 -y 25
+
+keys C-q
+expect_eq "normal end: exit code" "$(wait_exit)" 0
+expect_modes_restored "normal end"
+expect_eq "normal end: the prompt on the cleared screen" "$(row 1)" "PROMPT>"
+sleep 0.2
+expect_eq "normal end: no late answers of the terminal echoed" "$(screen | grep -c .)" 1
+
+# --- An error end: the message stays, the prompt comes below it.
+start 25 "$probe"
+wait_for "vell terminal probe"
+keys C-e
+expect_eq "error end: exit code" "$(wait_exit)" 1
+expect_modes_restored "error end"
+expect_eq "error end: the message" "$(row 24)" "probe error message"
+expect_eq "error end: the prompt" "$(row 25)" "PROMPT>"
+
+# --- Signals and a crash restore the terminal too.
+for ending in TERM HUP SEGV; do
+  start 25 "$probe"
+  wait_for "vell terminal probe"
+  if [ "$ending" = SEGV ]; then
+    keys F9
+  else
+    kill -s "$ending" "$(program_pid)"
+  fi
+  code="$(wait_exit)"
+  expect_eq "SIG$ending: exit code" "$code" "$((128 + $(kill -l "$ending")))"
+  expect_modes_restored "SIG$ending"
+  expect_eq "SIG$ending: the prompt on a fresh line" "$(row 25)" "PROMPT>"
+done
+
+# --- Without colour: bold and reverse, no colour codes.
+e2e_env="NO_COLOR=1" start 25 "$probe"
+wait_for "vell terminal probe"
+if screen_escapes | grep -qE $'\e\\[([0-9]*;)*(3[0-7]|4[0-7]|9[0-7]|10[0-7])m'; then
+  fail "NO_COLOR: colour codes were sent"
+fi
+screen_escapes | grep -q $'\e\\[7mmessage' || fail "NO_COLOR: the message attribute is not reverse"
+keys C-q
+wait_exit >/dev/null
+
+# --- An 80x24 terminal shows the part of the screen around the cursor.
+start 24 "$probe"
+wait_for "vell terminal probe"
+keys C-e
+wait_exit >/dev/null
+expect_eq "80x24: the last screen row" "$(row 23)" "probe error message"
+expect_eq "80x24: the prompt" "$(row 24)" "PROMPT>"
+
+finish
