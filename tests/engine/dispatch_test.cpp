@@ -194,6 +194,8 @@ TEST(EditLoopTest, QueuedExitEndsTheRunWithoutWaitingForTheKeyboard) {
   h.SetText("first line\r\n");
   h.host.pollsAfterEnd = 50;  // a wait for a key would poll far more often
   EXPECT_EQ(h.Run("", "\x0B\x13"), 2);
+  EXPECT_NE(h.ScreenRow(1).find("Line 1"), std::string::npos) << h.ScreenRow(1);
+  EXPECT_EQ(h.ScreenRow(2).substr(1, 10), "first line");
 
   EXPECT_EQ(h.Run("", "\x0B\x13" "x"), 2);
   const uint8_t* queue = h.machine->memory.At(h.cb.startCommands, 256);
@@ -211,6 +213,25 @@ TEST(EditLoopTest, CommandsShiftTheSavedPositions) {
   EXPECT_EQ(wa.savedPos[0].column, 1);
   EXPECT_EQ(wa.savedPos[1].lineStart, kTextStart + 3);
   EXPECT_EQ(wa.savedPos[1].column, 0);
+}
+
+TEST(EditLoopTest, LiteralCharTypesControlBytesButNotASpace) {
+  test::Harness h;
+  h.SetText("ab\r\n");
+  EXPECT_EQ(h.Run("^P^A^P ^P^K^Kq"), 0);
+  EXPECT_EQ(h.Text(), "\x01\x0B" "ab\r\n");
+}
+
+TEST(EditLoopTest, AnAbandonedCommandResumesTheLoop) {
+  test::Harness h;
+  std::string text;
+  while (text.size() + 3 + 4 <= h.cb.textLimit) text += "x\r\n";
+  h.SetText(text);
+  // Five more bytes in the first line do not fit when ^X stores it.
+  EXPECT_EQ(h.Run("yyyyy^X<Esc>^H^H^H^H^H^Kq"), 0);
+  EXPECT_TRUE(h.host.ScriptDone());
+  EXPECT_EQ(h.Text(), text);
+  EXPECT_EQ(h.cb.cursorOffset, 0) << "the abandoned ^X left the cursor on its line";
 }
 
 TEST_F(InRun, StartQueueComesFirstAndStaysTerminated) {
