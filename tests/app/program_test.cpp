@@ -1,0 +1,214 @@
+// The whole program on the scripted host: getting the name, the new-file
+// notice, the failure messages and exit codes, the save dialogue, and a
+// failed save that keeps the text and the file on disk.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+
+#include "app/application.h"
+#include "support/harness.h"
+
+namespace vell::app {
+namespace {
+
+using platform::ScriptEnded;
+using test::Harness;
+
+std::string Padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+const std::string kBlankRow(80, ' ');
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// The hint line: row 25, 80 characters, all in the message attribute.
+void ExpectHintLine(Harness& h, const std::string& text) {
+  EXPECT_EQ(h.AppRow(24), Padded(text));
+  EXPECT_EQ(h.AppAttrs(24), std::vector<uint8_t>(80, 0x70)) << test::Attrs(h.AppAttrs(24));
+}
+
+TEST(ProgramTest, AnEmptyAnswerToTheNamePromptEndsWithExitCodeZero) {
+  Harness h;
+  EXPECT_EQ(h.RunApp({}, "<Enter>"), 0);
+  EXPECT_EQ(h.AppRow(0), Padded("Enter file name to edit: "));
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(h.AppRow(row), kBlankRow) << "row " << row;
+}
+
+TEST(ProgramTest, ATypedNameIsEditedAndSaved) {
+  Harness h;
+  h.WriteFile("work/typed.txt", "typed\r\n");
+  EXPECT_EQ(h.RunApp({}, "typed<Enter>^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/typed.txt"), "typed\r\n\x1A");
+}
+
+TEST(ProgramTest, ANewFileIsAnnouncedLeavesNothingBehindAndSavingCreatesIt) {
+  Harness h;
+  // The script ends while the editor waits for the first key.
+  EXPECT_THROW(h.RunApp({"new", "other"}, ""), ScriptEnded);
+  EXPECT_GE(h.AppHost().delayedMilliseconds(), 2000u);
+  EXPECT_FALSE(h.Exists("work/new.txt"));
+
+  EXPECT_EQ(h.RunApp({"new", "other"}, "^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/new.txt"), "\x1A");
+  EXPECT_FALSE(h.Exists("work/other.txt"));
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(h.AppRow(row), kBlankRow) << "row " << row;
+}
+
+TEST(ProgramTest, SavingAnUnchangedTextStillWritesTheFile) {
+  Harness h;
+  h.WriteFile("work/same.txt", "abc\r\n");
+  EXPECT_EQ(h.RunApp({"same.txt"}, "^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/same.txt"), "abc\r\n\x1A");
+}
+
+TEST(ProgramTest, AbandoningAChangedTextAsksAndIgnoresOtherKeys) {
+  Harness h;
+  h.WriteFile("work/ask.txt", "abc\r\n");
+  EXPECT_THROW(h.RunApp({"ask"}, "x^K^Qa1<F10><Esc>"), ScriptEnded);
+  ExpectHintLine(h, "File modified. Save it? (Y/N) ");
+
+  EXPECT_EQ(h.RunApp({"ask"}, "x^K^Qa<F10>n"), 0);
+  EXPECT_EQ(h.ReadFile("work/ask.txt"), "abc\r\n");
+  EXPECT_EQ(h.RunApp({"ask"}, "x^K^Qy"), 0);
+  EXPECT_EQ(h.ReadFile("work/ask.txt"), "xabc\r\n\x1A");
+}
+
+TEST(ProgramTest, AbandoningAnUnchangedTextLeavesWithoutAsking) {
+  Harness h;
+  h.WriteFile("work/keep.txt", "abc\r\n");
+  EXPECT_EQ(h.RunApp({"keep"}, "^Kq"), 0);
+  EXPECT_EQ(h.ReadFile("work/keep.txt"), "abc\r\n");
+}
+
+struct LoadFailure {
+  const char* name;
+  const char* message;
+};
+
+TEST(ProgramTest, LoadFailuresAreReportedOnTheHintLineWithExitCodeOne) {
+  Harness h;
+  h.WriteFile("work/huge.txt", std::string(64253, 'h'));
+  const LoadFailure cases[] = {
+      {"nodir\\x", "Illegal file name C:\\WORK\\NODIR\\X.TXT"},
+      {"huge", "Insufficient text buffer size"},
+  };
+  for (const LoadFailure& c : cases) {
+    EXPECT_EQ(h.RunApp({c.name}, ""), 1) << c.name;
+    ExpectHintLine(h, c.message);
+  }
+}
+
+// An existing file that cannot be opened for reading and writing is no new
+// file: it is reported and left exactly as it was.
+TEST(ProgramTest, AnExistingFileThatCannotBeOpenedIsLeftAlone) {
+  Harness h;
+  h.WriteFile("work/ro.txt", "precious");
+  ::chmod(h.HostPath("work/ro.txt").c_str(), 0444);
+  EXPECT_EQ(h.RunApp({"ro.txt"}, ""), 1);
+  ExpectHintLine(h, "Illegal file name C:\\WORK\\RO.TXT");
+  EXPECT_EQ(h.ReadFile("work/ro.txt"), "precious");
+  EXPECT_EQ(Mode(h.HostPath("work/ro.txt")), 0444u);
+}
+
+TEST(ProgramTest, ANameTooLongForTheFileNameBufferIsRefusedWhole) {
+  Harness h;
+  const std::string name(64, 'a');  // C:\WORK\ + 64 + .TXT = 76 characters
+  EXPECT_EQ(h.RunApp({name}, ""), 1);
+  ExpectHintLine(h, "Illegal file name C:\\WORK\\" + std::string(54, 'A'));
+  EXPECT_TRUE(std::filesystem::is_empty(h.HostPath("work")));
+}
+
+TEST(ProgramTest, TooLittleHeapIsReportedAtTheBottomRow) {
+  Harness h;
+  h.WriteFile("work/h.txt", "x");
+  const int code = h.RunApp({"h"}, "", [](platform::Machine& m) { m.heap.SetFreeBytes(1000); });
+  EXPECT_EQ(code, 1);
+  // The line end after the message scrolls the screen up one row.
+  EXPECT_EQ(h.AppRow(23), Padded("Insufficient heap space for text buffer"));
+}
+
+// Writes to files larger than 4 KiB fail while it lives.
+class SmallFileLimit {
+ public:
+  SmallFileLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~SmallFileLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(ProgramTest, AFailedSaveShowsWhyKeepsEditingAndEndsWithExitCodeOne) {
+  Harness h;
+  std::string old;
+  for (int line = 0; line < 100; ++line) old += std::string(48, 'o') + "\r\n";
+  h.WriteFile("work/big.txt", old);
+  {
+    SmallFileLimit limit;
+    EXPECT_THROW(h.RunApp({"big"}, "^K^D"), ScriptEnded);
+  }
+  ExpectHintLine(h, "Error while writing output to C:\\WORK\\BIG.TXT");
+  EXPECT_EQ(h.ReadFile("work/big.txt"), old);
+
+  int code;
+  {
+    SmallFileLimit limit;
+    code = h.RunApp({"big"}, "x^K^D<Esc>^K^Qn");
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(h.ReadFile("work/big.txt"), old);
+}
+
+// Each failure's message stands on the hint line while the program waits
+// for a key (the script ends there).
+TEST(ReportSaveErrorTest, ShowsEachResultsMessageAndWaitsForAKey) {
+  const std::pair<uint16_t, const char*> cases[] = {
+      {1, "Unable to create output file C:\\F.TXT"},
+      {2, "Error while writing output to C:\\F.TXT"},
+      {3, "Unable to close output file C:\\F.TXT"},
+      {7, "Unknown write error"},
+  };
+  for (const auto& [code, message] : cases) {
+    Harness h;
+    EXPECT_THROW(ReportSaveError(*h.app, code, "C:\\F.TXT"), ScriptEnded);
+    EXPECT_EQ(h.ScreenRow(24), Padded(message)) << code;
+    EXPECT_TRUE(h.app->saveFailed);
+  }
+  Harness h;
+  EXPECT_TRUE(ReportSaveError(*h.app, 0, "C:\\F.TXT"));
+}
+
+TEST(WriteHintLineTest, WritesExactly80CharactersInTheMessageAttribute) {
+  Harness h;
+  const std::string eighty(80, '8');
+  WriteHintLine(*h.app, eighty);
+  EXPECT_EQ(h.ScreenRow(24), eighty);
+  WriteHintLine(*h.app, std::string(80, 'a') + std::string(20, 'b'));
+  EXPECT_EQ(h.ScreenRow(24), std::string(80, 'a'));
+  WriteHintLine(*h.app, "short");
+  EXPECT_EQ(h.ScreenRow(24), Padded("short"));
+  EXPECT_EQ(h.ScreenAttrs(24), std::vector<uint8_t>(80, 0x70));
+}
+
+}  // namespace
+}  // namespace vell::app
