@@ -36,15 +36,12 @@ int RunMain(Application& app) {
 }  // namespace
 
 int RunProgram(platform::Machine& machine) {
-  int code;
   try {
     Application app(machine);
-    code = RunMain(app);
+    return RunMain(app);
   } catch (const platform::ProgramExit& exit) {
-    code = exit.code;
+    return exit.code;
   }
-  machine.host.Finish(machine.video.View());
-  return code;
 }
 
 }  // namespace vell::app
