@@ -35,9 +35,13 @@ constexpr uint8_t kColourAttributes[4] = {0x17, 0x07, 0x0F, 0x70};
 // The four shared positions that count from the text start between calls
 // and from the WorkArea start inside one.
 void ShiftTextPositions(engine::ControlBlock& c, uint16_t base, bool intoWorkArea) {
-  for (uint16_t* field : {&c.textLength, &c.blockBegin, &c.blockEnd, &c.textLimit}) {
-    *field = static_cast<uint16_t>(intoWorkArea ? *field + base : *field - base);
-  }
+  const auto shift = [&](uint16_t value) {
+    return static_cast<uint16_t>(intoWorkArea ? value + base : value - base);
+  };
+  c.textLength = shift(c.textLength);
+  c.blockBegin = shift(c.blockBegin);
+  c.blockEnd = shift(c.blockEnd);
+  c.textLimit = shift(c.textLimit);
 }
 
 engine::WorkArea& WorkAreaAt(platform::Machine& machine, uint16_t segment) {

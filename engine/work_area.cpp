@@ -120,7 +120,7 @@ void ResetPositions(Engine& e) {
   const uint16_t start = e.TextStart();
   wa.control.blockBegin = start;
   wa.control.blockEnd = start;
-  for (uint16_t& marker : wa.placeMarkers) marker = start;
+  for (size_t i = 0; i < 4; ++i) wa.placeMarkers[i] = start;
   wa.lineStart = start;
   wa.savedPos[0].lineStart = start;
   wa.savedPos[1].lineStart = start;
