@@ -70,6 +70,26 @@ wait_for() {
   done
 }
 
+# wait_row ROW REGEX [SECONDS]: until screen row ROW (1-based) matches the
+# extended regular expression.
+wait_row() {
+  local limit="${3:-5}" waited=0
+  until row "$1" | grep -qE -- "$2"; do
+    sleep 0.05
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 20)) ]; then
+      fail "row $1 never matched '$2': $(row "$1")"
+      return 1
+    fi
+  done
+}
+
+repeat() {  # repeat TEXT N
+  local i out=""
+  for ((i = 0; i < $2; i++)); do out+="$1"; done
+  printf '%s' "$out"
+}
+
 # wait_exit [SECONDS]: until the program has ended; prints its exit code.
 wait_exit() {
   local limit="${1:-5}" waited=0
