@@ -4,10 +4,8 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <string>
 
 #include "app/application.h"
@@ -138,33 +136,13 @@ TEST(ProgramTest, TooLittleHeapIsReportedAtTheBottomRow) {
   EXPECT_EQ(h.AppRow(23), Padded("Insufficient heap space for text buffer"));
 }
 
-// Writes to files larger than 4 KiB fail while it lives.
-class SmallFileLimit {
- public:
-  SmallFileLimit() {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved_;
-    small.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~SmallFileLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  struct rlimit saved_ {};
-  void (*previous_)(int) = nullptr;
-};
-
 TEST(ProgramTest, AFailedSaveShowsWhyKeepsEditingAndEndsWithExitCodeOne) {
   Harness h;
   std::string old;
   for (int line = 0; line < 100; ++line) old += std::string(48, 'o') + "\r\n";
   h.WriteFile("work/big.txt", old);
   {
-    SmallFileLimit limit;
+    test::SmallFileLimit limit;
     EXPECT_THROW(h.RunApp({"big"}, "^K^D"), ScriptEnded);
   }
   ExpectHintLine(h, "Error while writing output to C:\\WORK\\BIG.TXT");
@@ -172,7 +150,7 @@ TEST(ProgramTest, AFailedSaveShowsWhyKeepsEditingAndEndsWithExitCodeOne) {
 
   int code;
   {
-    SmallFileLimit limit;
+    test::SmallFileLimit limit;
     code = h.RunApp({"big"}, "x^K^D<Esc>^K^Qn");
   }
   EXPECT_EQ(code, 1);

@@ -4,10 +4,8 @@
 #include "editor/editor_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -133,16 +131,11 @@ TEST_F(FilesTest, AFailedWriteLeavesThePreviousFileWhole) {
   h.SetText(std::string(20000, 'n'));
   h.cb.statusFlags = engine::SF_MODIFIED;
 
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const uint16_t result = Save();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-
+  uint16_t result;
+  {
+    test::SmallFileLimit limit;
+    result = Save();
+  }
   EXPECT_EQ(result, kSaveWriteFailed);
   EXPECT_EQ(h.ReadFile("work/big.txt"), old);
   EXPECT_EQ(h.cb.statusFlags, engine::SF_MODIFIED);

@@ -1,8 +1,10 @@
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -143,6 +145,23 @@ int Harness::RunApp(std::vector<std::string> arguments, std::string_view script,
 
 std::string Harness::AppRow(int row) const { return appMachine_->video.RowText(row); }
 std::vector<uint8_t> Harness::AppAttrs(int row) const { return appMachine_->video.RowAttributes(row); }
+
+SmallFileLimit::SmallFileLimit() {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  savedLimit_ = limit.rlim_cur;
+  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+SmallFileLimit::~SmallFileLimit() {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = savedLimit_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousHandler_);
+}
 
 std::string Attrs(const std::vector<uint8_t>& attributes) {
   std::string text;

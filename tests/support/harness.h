@@ -91,8 +91,21 @@ class Harness {
   std::unique_ptr<platform::Machine> appMachine_;
 };
 
-// The characters of a screen row as the program shows them, for messages
-// in test failures ("row 24: '...'").
+// While it lives, writes that take a file past 4 KiB fail (the process's
+// file-size limit, with SIGXFSZ ignored).
+class SmallFileLimit {
+ public:
+  SmallFileLimit();
+  ~SmallFileLimit();
+  SmallFileLimit(const SmallFileLimit&) = delete;
+  SmallFileLimit& operator=(const SmallFileLimit&) = delete;
+
+ private:
+  uint64_t savedLimit_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+};
+
+// Attributes as hex, for messages in test failures.
 std::string Attrs(const std::vector<uint8_t>& attributes);
 
 }  // namespace vell::test
