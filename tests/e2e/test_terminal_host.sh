@@ -86,6 +86,27 @@ for ending in TERM HUP SEGV; do
   expect_eq "SIG$ending: the prompt on a fresh line" "$(row 25)" "PROMPT>"
 done
 
+# --- Suspended and continued: the terminal is the shell's while stopped,
+# and the screen comes back whole.
+start 25 "$probe"
+wait_for "vell terminal probe"
+pid="$(program_pid)"
+tty="$(T display-message -p -t e2e '#{pane_tty}')"
+kill -s TSTP "$pid"
+sleep 0.3
+expect_eq "stopped" "$(ps -o stat= -p "$pid" | cut -c1)" "T"
+expect_eq "stopped: the terminal's modes" "$(stty -g -F "$tty")" "$(cat "$e2e_work/modes.before")"
+T send-keys -t e2e -R  # the pane's screen is wiped
+expect_eq "wiped while stopped" "$(screen | grep -c .)" 0
+kill -s CONT "$pid"
+wait_for "vell terminal probe"
+[ "$(stty -g -F "$tty")" != "$(cat "$e2e_work/modes.before")" ] || fail "continued: not in raw mode again"
+keys Up
+wait_for "KEYS 4800"
+keys C-q
+expect_eq "after a suspension: exit code" "$(wait_exit)" 0
+expect_modes_restored "after a suspension"
+
 # --- Without colour: bold and reverse, no colour codes.
 e2e_env="NO_COLOR=1" start 25 "$probe"
 wait_for "vell terminal probe"
