@@ -82,6 +82,31 @@ void WriteAttributed(Engine& e, uint8_t c, uint8_t attribute) {
   WriteChar(e, c);
 }
 
+// Moves the rows from the cursor row to the area's bottom one row down or up;
+// the row left behind is blanked.
+void MoveRowsAtCursor(Engine& e, bool down) {
+  if (!OutputOn(e)) return;
+  const VideoState& v = e.wa.video;
+  const ScreenCursor c = BiosCursor(e);
+  if (down) {
+    e.machine.video.ScrollDown(1, v.currentAttribute, c.row, v.areaOrigin.column, v.areaExtent.row,
+                               v.areaExtent.column);
+  } else {
+    e.machine.video.ScrollUp(1, v.currentAttribute, c.row, v.areaOrigin.column, v.areaExtent.row,
+                             v.areaExtent.column);
+  }
+}
+
+// The next key of the keyboard that is a character: an extended key and its
+// scan code are passed over, so that no scan code is taken for an answer.
+uint8_t ReadCharacterKey(Engine& e) {
+  for (;;) {
+    const uint8_t key = ReadKeyboard(e);
+    if (key != 0x00) return key;
+    ReadKeyboard(e);
+  }
+}
+
 }  // namespace
 
 void ScreenStart(Engine& e) {
@@ -236,31 +261,13 @@ void ClearToLineEnd(Engine& e) {
                                 static_cast<uint16_t>(v.areaExtent.column - c.column + 1));
 }
 
-void InsertRowAtCursor(Engine& e) {
-  if (!OutputOn(e)) return;
-  const VideoState& v = e.wa.video;
-  const ScreenCursor c = BiosCursor(e);
-  e.machine.video.ScrollDown(1, v.currentAttribute, c.row, v.areaOrigin.column, v.areaExtent.row,
-                             v.areaExtent.column);
-}
-
-void DeleteRowAtCursor(Engine& e) {
-  if (!OutputOn(e)) return;
-  const VideoState& v = e.wa.video;
-  const ScreenCursor c = BiosCursor(e);
-  e.machine.video.ScrollUp(1, v.currentAttribute, c.row, v.areaOrigin.column, v.areaExtent.row,
-                           v.areaExtent.column);
-}
+void InsertRowAtCursor(Engine& e) { MoveRowsAtCursor(e, true); }
+void DeleteRowAtCursor(Engine& e) { MoveRowsAtCursor(e, false); }
 
 bool ConfirmYesNo(Engine& e) {
   WriteText(e, " (Y/N)? ");
   for (;;) {
-    const uint8_t key = ReadKeyboard(e);
-    if (key == 0x00) {
-      ReadKeyboard(e);  // an extended key: its scan code is no answer
-      continue;
-    }
-    const uint8_t answer = UpperCase(key);
+    const uint8_t answer = UpperCase(ReadCharacterKey(e));
     if (answer == 'Y' || answer == 'N') {
       WriteChar(e, answer);
       return answer == 'Y';
@@ -270,13 +277,7 @@ bool ConfirmYesNo(Engine& e) {
 
 void WaitEscape(Engine& e) {
   WriteText(e, ". Press <ESC>");
-  for (;;) {
-    const uint8_t key = ReadKeyboard(e);
-    if (key == 0x00) {
-      ReadKeyboard(e);  // an extended key: its scan code is not ESC
-      continue;
-    }
-    if (key == kEsc) return;
+  while (ReadCharacterKey(e) != kEsc) {
   }
 }
 

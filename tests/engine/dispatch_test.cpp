@@ -170,6 +170,21 @@ TEST_F(InRun, PendingKeysShowOnlyWhileTheUserWaits) {
   EXPECT_EQ(h.ScreenAttrs(1)[1], wa().video.attributeSet[ATTR_NORMAL]);
 }
 
+TEST_F(InRun, AnExitTypedWhileOutputIsOffStillDrawsTheEndOfTheRun) {
+  wa().screenOutput = 0;  // as while a prompt reads its keys
+  h.host.Append("^Kq");
+  try {
+    GetCommand(*e);
+    ADD_FAILURE() << "the exit sequence did not end the run";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.code, 0);
+  }
+  e.reset();
+  editor::LeaveEngine(h.api, h.cb);
+  EXPECT_NE(h.ScreenRow(1).find("Line 1"), std::string::npos) << h.ScreenRow(1);
+  EXPECT_EQ(h.ScreenRow(2).substr(1, 3), "one");
+}
+
 TEST(EditLoopTest, ExitTableIsMatchedFirst) {
   const std::pair<const char*, int16_t> cases[] = {
       {"^Kq", 0}, {"^KQ", 0}, {"^K^Q", 0}, {"<F10>", 1}, {"^Ks", 2}, {"^K^D", -1}, {"^Kd", -1},
@@ -184,7 +199,8 @@ TEST(EditLoopTest, ExitTableIsMatchedFirst) {
 TEST(EditLoopTest, DroppedPrefixIsBlankedAtTheNextPass) {
   test::Harness h;
   h.SetText("abc\r\n");
-  EXPECT_EQ(h.Run("^K<idle:2>z^Kq"), 0);
+  // The first pause lets the status line be drawn whole before the keys.
+  EXPECT_EQ(h.Run("<idle:200>^K<idle:2>z^Kq"), 0);
   EXPECT_EQ(h.ScreenRow(1).substr(1, 4), "    ");
   EXPECT_EQ(h.ScreenAttrs(1)[1], h.CurrentEngine().wa.video.attributeSet[ATTR_LOW]);
 }
