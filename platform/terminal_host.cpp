@@ -313,20 +313,21 @@ void TerminalHost::TakeEvents() {
 
 std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   const Clock::time_point now = Clock::now();
-  const bool busy = now - lastReturn_ > kBusyGap;
   ServiceSignals();
-  if (keys_.empty()) ReadInput(0us);
-  if (keys_.empty() && now - lastKey_ >= kSettle) {
-    Present(screen);
-    if (busy) lastActivity_ = now;
-    if (keys_.empty() && now - lastActivity_ >= kIdleGrace) {
-      auto wait = std::chrono::duration_cast<std::chrono::microseconds>(kIdleWait);
-      if (decoder_.Pending()) {
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(kEscWait - (now - lastInput_));
-        wait = std::max(0us, std::min(wait, left));
+  if (keys_.empty()) {
+    auto wait = 0us;
+    if (now - lastKey_ >= kSettle) {
+      Present(screen);
+      if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
+      if (now - lastActivity_ >= kIdleGrace) {
+        wait = std::chrono::duration_cast<std::chrono::microseconds>(kIdleWait);
+        if (decoder_.Pending()) {
+          auto left = std::chrono::duration_cast<std::chrono::microseconds>(kEscWait - (now - lastInput_));
+          wait = std::max(0us, std::min(wait, left));
+        }
       }
-      ReadInput(wait);
     }
+    ReadInput(wait);
   }
   lastReturn_ = Clock::now();
   if (keys_.empty()) return std::nullopt;
