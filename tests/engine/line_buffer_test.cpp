@@ -1,0 +1,291 @@
+// The cursor line's buffer: fetching with tab fill and block boundaries, the
+// over-long line break, storing back (trailing blanks, NULs, a lone CR),
+// one-byte edits that keep the block and never push a character out, and
+// line navigation.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "editor/editor_instance.h"
+#include "engine/text/editing.h"
+#include "engine/text/line_buffer.h"
+#include "support/harness.h"
+
+namespace vell::engine {
+namespace {
+
+using test::Harness;
+
+std::string RunText(Engine& e) {
+  return std::string(reinterpret_cast<const char*>(&e.At(kTextStart)), e.TextEnd() - kTextStart);
+}
+
+// LineBuffer columns [from, from + count) with tab fill shown as '~'.
+std::string Columns(Engine& e, uint16_t from, uint16_t count) {
+  std::string s;
+  for (uint16_t i = from; i < from + count; ++i) s += e.wa.lineBuffer[i] == 0 ? '~' : static_cast<char>(e.wa.lineBuffer[i]);
+  return s;
+}
+
+// A run on `text` with the cursor on its first line; `keys` answer the
+// messages that entering the line may show.
+class CursorLine {
+ public:
+  explicit CursorLine(std::string_view text, std::string_view keys = "") {
+    h.SetText(text);
+    h.host.Append(keys);
+    e.emplace(h.BeginTestRun());
+  }
+  Engine& E() { return *e; }
+
+  Harness h;
+  std::optional<Engine> e;
+};
+
+struct FetchCase {
+  const char* name;
+  std::string text;
+  std::string columns;  // the LineBuffer from column 0 on
+  uint8_t length;       // lineLength
+};
+
+class Fetch : public ::testing::TestWithParam<FetchCase> {};
+
+TEST_P(Fetch, ExpandsTabsAndEndsAtTheCr) {
+  const FetchCase& c = GetParam();
+  CursorLine line(c.text);
+  Engine& e = line.E();
+  EXPECT_EQ(Columns(e, 0, static_cast<uint16_t>(c.columns.size())), c.columns);
+  EXPECT_EQ(LastNonBlank(e), static_cast<int>(c.columns.find_last_not_of(' ')));
+  EXPECT_EQ(e.wa.lineLength, c.length);
+  EXPECT_EQ(Columns(e, 248, 2), "  ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBuffer, Fetch,
+    ::testing::Values(FetchCase{"TabInColumnFive", "abcde\tX\r\nnext", "abcde\t~~X   ", 8},
+                      FetchCase{"TabInColumnSeven", "abcdefg\tX", "abcdefg\tX  ", 10},
+                      FetchCase{"TabAtTheStart", "\t\tZ", "\t~~~~~~~\t~~~~~~~Z ", 4},
+                      FetchCase{"LoneCrHidesTheRest", "ab\rcd\r\nnext", "ab    ", 3},
+                      FetchCase{"EmptyLine", "\r\nnext", "   ", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LongCase {
+  const char* name;
+  std::string line;
+  bool broken;
+  std::string firstLine;  // the cursor line's text afterwards
+};
+
+class LongLine : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongLine, IsBrokenAfterColumn242WhenItDoesNotFit) {
+  const LongCase& c = GetParam();
+  CursorLine line(c.line + "\r\nnext", "<Esc>");
+  Engine& e = line.E();
+  const std::string rest = c.line.substr(c.firstLine.size());
+  const std::string expected = c.broken ? c.firstLine + "\r\n" + rest + "\r\nnext\r" : c.line + "\r\nnext\r";
+  EXPECT_EQ(RunText(e), expected);
+  EXPECT_EQ(line.h.host.ScriptDone(), c.broken) << "the message waits for ESC";
+  if (c.broken) {
+    EXPECT_EQ(line.h.ScreenRow(1).substr(1, 41), "Line too long - CR inserted. Press <ESC> ");
+  }
+  EXPECT_EQ(e.wa.lineLength, c.firstLine.size() + 1);
+  StoreLineTrimmed(e);
+  EXPECT_EQ(RunText(e), expected) << "storing the fetched line changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBuffer, LongLine,
+    ::testing::Values(LongCase{"Of248Columns", std::string(248, 'x'), false, std::string(248, 'x')},
+                      LongCase{"Of249Columns", std::string(249, 'x'), true, std::string(242, 'x')},
+                      LongCase{"OfTabsWiderThan248", std::string(240, 'x') + "\t" + std::string(10, 'y'), true,
+                               std::string(240, 'x') + "\t"},
+                      LongCase{"Of300Columns", std::string(300, 'z'), true, std::string(242, 'z')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineBuffer, StoringDropsTrailingBlanksAndNulsSilently) {
+  Harness h;
+  h.SetText(std::string("a\0b  \t  \r\nc  \r\nlast", 19));
+  EXPECT_EQ(h.Run("<Down><Down>^K^Q"), 0);
+  EXPECT_EQ(h.Text(), "ab  \t\r\nc\r\nlast");
+  EXPECT_FALSE(editor::EditorModified(h.cb));
+}
+
+TEST(LineBuffer, AStoredLineResizesTheTextOnceAndTypingNeverDoes) {
+  CursorLine line("abc\r\nnext");
+  Engine& e = line.E();
+  const uint64_t moves = line.h.machine->probes.textMoves;
+  for (uint8_t c : std::string("xyz\tw")) TypeChar(e, c);
+  EXPECT_EQ(line.h.machine->probes.textMoves, moves);
+  StoreLineTrimmed(e);
+  EXPECT_EQ(line.h.machine->probes.textMoves, moves + 1);
+  EXPECT_EQ(RunText(e), "xyz\twabc\r\nnext\r");
+}
+
+TEST(LineBuffer, AStoreLeavesTheBytesAfterALoneCr) {
+  CursorLine line("ab\rcd\r\nnext");
+  Engine& e = line.E();
+  TypeChar(e, 'X');
+  StoreLineTrimmed(e);
+  EXPECT_EQ(RunText(e), "Xab\rcd\r\nnext\r");
+}
+
+TEST(LineBuffer, TheBlockFollowsTypingAndDeletingInTheCursorLine) {
+  Harness h;
+  h.SetText("0123456789\r\nnext");
+  h.cb.blockBegin = 3;  // "3456"
+  h.cb.blockEnd = 7;
+  // x before the block, y inside it, and the byte right after it ("7") deleted.
+  EXPECT_EQ(h.Run("<Right>x<Right><Right><Right>y<Right><Right><Right><Del>^K^D"), -1);
+  EXPECT_EQ(h.Text(), "0x123y45689\r\nnext");
+  EXPECT_EQ(h.cb.blockBegin, 4);
+  EXPECT_EQ(h.cb.blockEnd, 9);
+}
+
+TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
+  Harness h;
+  h.SetText("a\tbc\r\nnext");
+  h.cb.blockBegin = 2;  // the b, in column 8
+  h.cb.blockEnd = 4;    // the CR, in column 10
+  Engine e = h.BeginTestRun();
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(10));
+  EXPECT_EQ(e.wa.lineBlockFlags, LB_BEGIN_IN_LINE | LB_END_IN_LINE);
+  // Boundaries of other lines are before or after this one.
+  e.wa.control.blockBegin = kTextStart + 7;
+  e.wa.control.blockEnd = kTextStart + 8;
+  FetchLine(e);
+  EXPECT_EQ(e.wa.lineBlockBegin, AFTER);
+  EXPECT_EQ(e.wa.lineBlockEnd, AFTER);
+  EXPECT_EQ(e.wa.lineBlockFlags, 0);
+  e.wa.lineStart = kTextStart + 6;
+  FetchLine(e);
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(1));
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(2));
+  e.wa.lineStart = kTextStart + 6;
+  e.wa.control.blockBegin = kTextStart;
+  e.wa.control.blockEnd = e.TextEnd();  // a boundary on the sentinel belongs to the last line
+  FetchLine(e);
+  EXPECT_EQ(e.wa.lineBlockBegin, BEFORE);
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(5));
+}
+
+TEST(LineBuffer, ColumnsBecomeTextOffsetsWithoutTheTabFill) {
+  CursorLine line("\tab\r\nnext");
+  Engine& e = line.E();
+  EXPECT_EQ(LineIndexToOffset(e, 0), kTextStart);
+  EXPECT_EQ(LineIndexToOffset(e, 8), kTextStart + 1);
+  EXPECT_EQ(LineIndexToOffset(e, 9), kTextStart + 2);
+  e.wa.lineCursor = 40;
+  EXPECT_EQ(CursorTextOffset(e), kTextStart + 3) << "beyond the content: the line's CR";
+  e.wa.lineCursor = 9;
+  EXPECT_EQ(CursorTextOffset(e), kTextStart + 2);
+}
+
+// Lines whose content reaches column 247.
+const std::string kFull(248, 'x');
+const std::string kFullAfterWideTab = "a\t" + std::string(240, 'y');      // tab fill in 2..7
+const std::string kFullAfterNarrowTab = "abcdefg\t" + std::string(240, 'y');  // the tab is one column
+
+struct RoomCase {
+  const char* name;
+  std::string line;
+  uint16_t column;
+  uint8_t byte;
+  uint16_t count;
+  bool overwrite;
+  bool room;
+};
+
+class Room : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(Room, CountsTheLineAsReTabbed) {
+  const RoomCase& c = GetParam();
+  CursorLine line(c.line);
+  EXPECT_EQ(LineHasRoom(line.E(), c.column, c.byte, c.count, c.overwrite), c.room);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBuffer, Room,
+    ::testing::Values(RoomCase{"InsertIntoAFullLine", kFull, 10, 'z', 1, false, false},
+                      RoomCase{"OverwriteInAFullLine", kFull, 247, 'z', 1, true, true},
+                      RoomCase{"InsertTakenUpByTabFill", kFullAfterWideTab, 0, 'z', 6, false, true},
+                      RoomCase{"InsertBeyondTheTabFill", kFullAfterWideTab, 0, 'z', 7, false, false},
+                      RoomCase{"InsertMovingAOneColumnTab", kFullAfterNarrowTab, 0, 'z', 1, false, false},
+                      RoomCase{"TabAtTheLastColumn", std::string(246, 'x'), 246, '\t', 1, false, true},
+                      RoomCase{"TabPushingTheLineOut", std::string(247, 'x'), 240, '\t', 1, false, false},
+                      RoomCase{"TabOverTheLastCharacter", std::string(247, 'x'), 246, '\t', 1, true, true},
+                      RoomCase{"TabOverAnEarlierCharacter", std::string(247, 'x'), 240, '\t', 1, true, false},
+                      RoomCase{"InsertBeyondTheContent", "abc", 200, 'z', 1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineBuffer, AnInsertionNeverPushesACharacterOut) {
+  CursorLine full(kFull);
+  EXPECT_FALSE(LineInsertAt(full.E(), 10));
+  EXPECT_EQ(Columns(full.E(), 0, 250), kFull + "  ");
+
+  CursorLine narrow(kFullAfterNarrowTab);
+  EXPECT_FALSE(LineInsertAt(narrow.E(), 0));
+  EXPECT_EQ(Columns(narrow.E(), 0, 250), kFullAfterNarrowTab + "  ");
+
+  // Tab fill after the gap gives the room; re-tabbing puts everything back.
+  CursorLine wide(kFullAfterWideTab);
+  ASSERT_TRUE(LineInsertAt(wide.E(), 0));
+  wide.E().wa.lineBuffer[0] = 'z';
+  RetabLine(wide.E());
+  EXPECT_EQ(Columns(wide.E(), 0, 250), "za\t~~~~~" + std::string(240, 'y') + "  ");
+}
+
+TEST(LineBuffer, TypingIntoAFullLineBeepsAndChangesNothing) {
+  Harness h;
+  h.SetText(kFull + "\r\nnext");
+  h.Run("<Right>q^K^Q");
+  EXPECT_EQ(h.host.beeps(), 1u);
+  EXPECT_EQ(h.Text(), kFull + "\r\nnext");
+}
+
+TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
+  Harness h;
+  h.SetText("ab\tcd\r\nnext");
+  h.cb.blockBegin = 3;  // the c, in column 8
+  h.cb.blockEnd = 4;
+  Engine e = h.BeginTestRun();
+  for (uint8_t c : std::string("\tQ")) {
+    ASSERT_TRUE(LineInsertAt(e, 0));
+    e.wa.lineBuffer[0] = c;
+    RetabLine(e);
+  }
+  EXPECT_EQ(Columns(e, 0, 17), "Q\t~~~~~~ab\t~~~~~c");
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(16));
+  LineDeleteAt(e, 1);  // the first TAB
+  RetabLine(e);
+  EXPECT_EQ(Columns(e, 0, 10), "Qab\t~~~~cd");
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
+  StoreLineTrimmed(e);
+  EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 4);
+  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
+}
+
+TEST(LineBuffer, LineNavigation) {
+  CursorLine line(std::string("ab\r\n\nc\r\n\nd", 10));
+  Engine& e = line.E();
+  const uint16_t s = kTextStart;
+  // Lines start at text offsets 0, 4, 5, 8 and 9 (5 and 9 after bare LFs);
+  // the run's CR is at 10.
+  EXPECT_EQ(NextLine(e, s), s + 4);
+  EXPECT_EQ(NextLine(e, s + 4), s + 5);
+  EXPECT_EQ(NextLine(e, s + 9), std::nullopt) << "the sentinel is no line end";
+  EXPECT_EQ(PrevLine(e, s), std::nullopt);
+  EXPECT_EQ(PrevLine(e, s + 4), s);
+  EXPECT_EQ(PrevLine(e, s + 5), s + 4);
+  EXPECT_EQ(PrevLine(e, s + 9), s + 8);
+  EXPECT_EQ(LineStartOf(e, s + 2), s);
+  EXPECT_EQ(LineStartOf(e, s + 5), s + 5);
+  EXPECT_EQ(LineStartOf(e, s + 7), s + 5);
+  EXPECT_EQ(LineStartOf(e, s + 10), s + 9);
+}
+
+}  // namespace
+}  // namespace vell::engine

@@ -1,0 +1,257 @@
+// The edit window on the screen: rows from the text and the cursor row from
+// the LineBuffer, control characters, block highlighting, vertical and
+// horizontal scrolling, and how little each step writes to video memory.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/screen.h"
+#include "engine/text/cursor_motion.h"
+#include "engine/text/editing.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/window.h"
+#include "support/harness.h"
+
+namespace vell::engine {
+namespace {
+
+using test::Harness;
+
+// The application's window: screen rows 1 to 22, columns 1 to 78.
+constexpr int kCells = 78;
+constexpr uint8_t kRows = 21;
+
+std::string Row(const Harness& h, int row) { return h.ScreenRow(1 + row).substr(1, kCells); }
+
+// The attributes of a window row as role letters: N normal, L low, B block.
+std::string Roles(Harness& h, int row) {
+  const uint8_t* set = h.CurrentEngine().wa.video.attributeSet;
+  std::string roles;
+  const std::vector<uint8_t> attrs = h.ScreenAttrs(1 + row);
+  for (int i = 1; i <= kCells; ++i) {
+    const uint8_t a = attrs[i];
+    roles += a == set[ATTR_NORMAL] ? 'N' : a == set[ATTR_LOW] ? 'L' : a == set[ATTR_BLOCK] ? 'B' : '?';
+  }
+  return roles;
+}
+
+std::string Padded(std::string s, char fill = ' ') {
+  s.resize(kCells, fill);
+  return s;
+}
+
+// Line k of a numbered text ("L00".."L59", five bytes with the line end) starts at 5k.
+std::string Numbered(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "L" + std::to_string(i / 10) + std::to_string(i % 10) + "\r\n";
+  return s;
+}
+constexpr uint16_t LineAt(int k) { return static_cast<uint16_t>(kTextStart + 5 * k); }
+
+// Each case shows the same text with the cursor on each of its lines: the
+// cursor row, drawn from the LineBuffer, must look like every other row.
+class Rendering : public ::testing::TestWithParam<int> {};
+
+TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
+  const std::string lines[] = {std::string(100, 'x'), "a\x01" "b\xff" "c\td", "ab\rcd", "\tend"};
+  const uint16_t starts[] = {0, 102, 111, 118};
+  Harness h;
+  h.SetText(lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3]);
+  h.cb.cursorOffset = starts[GetParam()];
+  h.Run("^K^Q");
+  EXPECT_EQ(Row(h, 1), std::string(77, 'x') + " ") << "the last column stays blank";
+  EXPECT_EQ(Row(h, 2), Padded("aAb\x01" "c   d"));
+  EXPECT_EQ(Roles(h, 2), Padded("NL", 'N'));
+  EXPECT_EQ(Row(h, 3), Padded("ab")) << "a lone CR hides the rest of its line";
+  EXPECT_EQ(Row(h, 4), Padded("        end"));
+  EXPECT_EQ(Row(h, 5), Padded(""));
+  EXPECT_EQ(Roles(h, 5), Padded("", 'N'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Rendering, ::testing::Values(0, 1, 2, 3));
+
+TEST(Window, ANulIsTabFillOnlyInTheCursorRow) {
+  Harness h;
+  h.SetText(std::string("a\0b\r\na\0b", 8));
+  h.Run("^K^Q");
+  EXPECT_EQ(Row(h, 1).substr(0, 4), "a b ");
+  EXPECT_EQ(Row(h, 2).substr(0, 4), "a@b ");
+  EXPECT_EQ(Roles(h, 2).substr(0, 3), "NLN");
+}
+
+struct BlockCase {
+  const char* name;
+  int cursorLine;
+  bool shown;
+};
+
+class BlockHighlight : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockHighlight, RunsFromItsBeginToTheRightEdgeAndOnToItsEnd) {
+  const BlockCase& c = GetParam();
+  Harness h;
+  // Lines of 10 bytes and a line end: line k starts at 12k.
+  h.SetText("0123456789\r\nab\x01" "cdefghi\r\n0123456789\r\n0123456789\r\n");
+  h.cb.cursorOffset = static_cast<uint16_t>(12 * c.cursorLine);
+  h.cb.blockBegin = 4;
+  h.cb.blockEnd = 27;
+  if (c.shown) h.cb.modeFlags |= MF_BLOCK;
+  h.Run("^K^Q");
+  if (!c.shown) {
+    EXPECT_EQ(Roles(h, 1), Padded("", 'N'));
+    EXPECT_EQ(Roles(h, 2), Padded("NNL", 'N'));
+    return;
+  }
+  EXPECT_EQ(Roles(h, 1), Padded("NNNN", 'B'));
+  EXPECT_EQ(Roles(h, 2), Padded("BBL", 'B')) << "control characters stay low";
+  EXPECT_EQ(Roles(h, 3), Padded("BBB", 'N'));
+  EXPECT_EQ(Roles(h, 4), Padded("", 'N'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, BlockHighlight,
+                         ::testing::Values(BlockCase{"CursorAfterTheBlock", 3, true},
+                                           BlockCase{"CursorOnItsFirstLine", 0, true},
+                                           BlockCase{"CursorInside", 1, true},
+                                           BlockCase{"CursorOnItsLastLine", 2, true},
+                                           BlockCase{"Hidden", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run on 60 numbered lines with the cursor on `line`, the window drawn,
+// and no event procedure, so that the probes count the window alone.
+class Scrolling : public ::testing::Test {
+ protected:
+  void Start(int line) {
+    h.SetText(Numbered(60));
+    h.cb.cursorOffset = static_cast<uint16_t>(5 * line);
+    e.emplace(h.BeginTestRun());
+    e->wa.control.eventProc = {};
+    FinishRedraw(*e);
+    cells = h.machine->probes.videoCellsStored;
+    scrolls = h.machine->probes.rowsScrolled;
+  }
+  uint64_t CellsSince() const { return h.machine->probes.videoCellsStored - cells; }
+  uint64_t ScrollsSince() const { return h.machine->probes.rowsScrolled - scrolls; }
+  // The numbers of the lines that window rows 1 to 21 show.
+  std::string Shown() const {
+    std::string s;
+    for (int r = 1; r <= kRows; ++r) s += Row(h, r).substr(1, 2) + (r < kRows ? " " : "");
+    return s;
+  }
+  static std::string Lines(int first) {
+    std::string s;
+    for (int k = first; k < first + kRows; ++k) s += std::to_string(k / 10) + std::to_string(k % 10) + (k < first + kRows - 1 ? " " : "");
+    return s;
+  }
+
+  Harness h;
+  std::optional<Engine> e;
+  uint64_t cells = 0;
+  uint64_t scrolls = 0;
+};
+
+TEST_F(Scrolling, DownFromTheLastCursorRowScrollsOneRowAndDrawsOnlyTheNewBottomRow) {
+  Start(19);
+  ASSERT_EQ(e->wa.cursorRow, kRows - 1);
+  LineDown(*e);
+  UpdateWindow(*e);
+  EXPECT_EQ(e->wa.cursorRow, kRows - 1);
+  EXPECT_EQ(e->wa.topLine, LineAt(1));
+  EXPECT_EQ(ScrollsSince(), 1u);
+  EXPECT_EQ(CellsSince(), static_cast<uint64_t>(kCells));
+  EXPECT_EQ(Shown(), Lines(1));
+}
+
+TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
+  Start(30);  // a far jump: the window starts at line 11
+  ASSERT_EQ(e->wa.topLine, LineAt(11));
+  for (int i = 0; i < kRows - 2; ++i) LineUp(*e);
+  UpdateWindow(*e);
+  ASSERT_EQ(e->wa.cursorRow, 1);
+  const uint64_t before = h.machine->probes.videoCellsStored;
+  const uint64_t scrolled = h.machine->probes.rowsScrolled;
+  LineUp(*e);
+  UpdateWindow(*e);
+  EXPECT_EQ(e->wa.cursorRow, 1);
+  EXPECT_EQ(e->wa.topLine, LineAt(10));
+  EXPECT_EQ(h.machine->probes.rowsScrolled - scrolled, 1u);
+  EXPECT_EQ(h.machine->probes.videoCellsStored - before, static_cast<uint64_t>(kCells));
+  EXPECT_EQ(Shown(), Lines(10));
+}
+
+TEST_F(Scrolling, TwoLinesDownScrollTwoRowsAndDrawTheRowsThatOpened) {
+  Start(19);
+  StoreLineTrimmed(*e);
+  e->wa.lineStart = LineAt(21);  // two lines below the window's last cursor row
+  AdjustWindow(*e);
+  EnsureLine(*e);
+  UpdateWindow(*e);
+  EXPECT_EQ(e->wa.cursorRow, kRows - 1);
+  EXPECT_EQ(ScrollsSince(), 2u);
+  EXPECT_EQ(CellsSince(), 2u * kCells);
+  EXPECT_EQ(Shown(), Lines(2));
+}
+
+TEST_F(Scrolling, AFarJumpLandsOnTheLastCursorRowOrOnRowOne) {
+  Start(0);
+  StoreLineTrimmed(*e);
+  e->wa.lineStart = LineAt(50);
+  AdjustWindow(*e);
+  EnsureLine(*e);
+  FinishRedraw(*e);
+  EXPECT_EQ(e->wa.cursorRow, kRows - 1);
+  EXPECT_EQ(Shown(), Lines(31));
+  StoreLineTrimmed(*e);
+  e->wa.lineStart = LineAt(5);
+  AdjustWindow(*e);
+  EnsureLine(*e);
+  FinishRedraw(*e);
+  EXPECT_EQ(e->wa.cursorRow, 1);
+  EXPECT_EQ(Shown(), Lines(5));
+  EXPECT_EQ(ScrollsSince(), 0u) << "far jumps redraw instead of scrolling";
+}
+
+TEST_F(Scrolling, TheRedrawPassGivesWayToAKeyAfterEveryRow) {
+  Start(0);
+  RequestRedraw(*e);
+  h.host.Append("<idle:3>x");  // three polls find no key
+  UpdateWindow(*e);
+  EXPECT_EQ(CellsSince(), 3u * kCells);
+  EXPECT_EQ(e->wa.redrawRow, 5) << "rows 2 to 4 drawn, the cursor row skipped";
+  FinishRedraw(*e);
+  EXPECT_EQ(CellsSince(), (kRows - 1u) * kCells);
+}
+
+TEST_F(Scrolling, ATypedCharacterRewritesTheCursorRowFromTheCursorOn) {
+  Start(3);
+  e->wa.lineCursor = 2;
+  AdjustColumn(*e, 2);
+  TypeChar(*e, 'x');
+  UpdateWindow(*e);
+  EXPECT_EQ(CellsSince(), kCells - 2u);
+  EXPECT_EQ(Row(h, 4).substr(0, 5), "L0x3 ");
+}
+
+TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
+  Harness h;
+  const std::string wide = std::string(76, 'a') + "bcd";
+  h.SetText(wide + "\r\n\tT\r\n");
+  Engine e = h.BeginTestRun();
+  e.wa.lineCursor = 77;
+  AdjustColumn(e, 77);
+  FinishRedraw(e);
+  EXPECT_EQ(e.wa.leftColumn, 1);
+  EXPECT_EQ(e.wa.cursorColumn, 76);
+  EXPECT_EQ(Row(h, 1), wide.substr(1, 77) + " ");
+  EXPECT_EQ(Row(h, 2), Padded("       T")) << "a tab reaching past the left edge";
+  e.wa.lineCursor = 0;
+  AdjustColumn(e, 0);
+  FinishRedraw(e);
+  EXPECT_EQ(e.wa.leftColumn, 0);
+  EXPECT_EQ(e.wa.cursorColumn, 0);
+  EXPECT_EQ(Row(h, 1), wide.substr(0, 77) + " ");
+  EXPECT_EQ(Row(h, 2), Padded("        T"));
+}
+
+}  // namespace
+}  // namespace vell::engine
