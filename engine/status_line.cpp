@@ -3,7 +3,9 @@
 // answer into a PromptBuffer on the same row.
 #include "engine/status_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/dispatch.h"
 #include "engine/install_area.h"
@@ -38,18 +40,21 @@ constexpr uint8_t kTabMinLastColumn = 40;
 constexpr uint8_t kFileNameMinLastColumn = 55;
 
 // The file name as drive and name: "C:\TEXTS\NOTES.TXT" shows as C:NOTES.TXT.
+// A name longer than the row has room for (the host's names can exceed 8.3)
+// ends before the window's last column instead of running onto the text.
 void WriteFileName(Engine& e) {
   const char* name = reinterpret_cast<const char*>(e.Far(e.wa.control.fileName, kFileNameBuffer));
   const size_t length = strnlen(name, kFileNameBuffer);
-  if (length == 0) return;
-  WriteChar(e, UpperCase(static_cast<uint8_t>(name[0])));
-  if (length == 1) return;
-  WriteChar(e, static_cast<uint8_t>(name[1]));
+  std::string shown;
+  if (length >= 1) shown += static_cast<char>(UpperCase(static_cast<uint8_t>(name[0])));
+  if (length >= 2) shown += name[1];
   size_t rest = 2;
   for (size_t i = 2; i < length; ++i) {
     if (name[i] == '\\') rest = i + 1;
   }
-  for (size_t i = rest; i < length; ++i) WriteChar(e, UpperCase(static_cast<uint8_t>(name[i])));
+  for (size_t i = rest; i < length; ++i) shown += static_cast<char>(UpperCase(static_cast<uint8_t>(name[i])));
+  shown.resize(std::min<size_t>(shown.size(), e.wa.lastColumn - kFileNameColumn));
+  for (char c : shown) WriteChar(e, static_cast<uint8_t>(c));
 }
 
 void WriteFixedTexts(Engine& e) {

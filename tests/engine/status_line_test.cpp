@@ -91,6 +91,7 @@ TEST(StatusLineTest, ModesOffAndFileNameForms) {
       {"", ""},
       {"c:name", "C:NAME"},
       {"q", "Q"},
+      {"c:\\work\\a-name-longer-than-any-dos-name-can-be.txt", "C:A-NAME-LONGER-THAN-ANY-DOS-NAME-C"},
   };
   for (const NameCase& c : cases) {
     Harness h;
@@ -99,6 +100,7 @@ TEST(StatusLineTest, ModesOffAndFileNameForms) {
     h.cb.modeFlags = 0;
     h.Run("^K^D");
     EXPECT_EQ(StatusRow(h), Layout(77, "1", "1", "", "", "", c.shown)) << c.stored;
+    EXPECT_EQ(h.ScreenRow(2), std::string(80, ' ')) << "nothing runs onto the text";
   }
 }
 
