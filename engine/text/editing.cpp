@@ -25,36 +25,6 @@ constexpr uint8_t kLF = 0x0A;
 uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
 bool InsertMode(const Engine& e) { return (e.wa.control.modeFlags & MF_INSERT) != 0; }
 
-// Whether the line, with `count` copies of `c` inserted at `at` (count 0:
-// `c` written over the byte at `at`), still fits once its tab fill is
-// recomputed: its last non-blank byte must stay within column 247.
-bool FitsAfterEdit(Engine& e, uint16_t at, uint8_t c, uint16_t count) {
-  uint8_t edited[2 * kLineBufferSize];
-  std::memcpy(edited, Line(e), kLineBufferSize);
-  uint16_t length = kLineBufferSize;
-  if (count == 0) {
-    edited[at] = c;
-  } else {
-    std::memmove(edited + at + count, edited + at, kLineBufferSize - at);
-    std::memset(edited + at, c, count);
-    length += count;
-  }
-  uint16_t column = 0;
-  uint16_t contentEnd = 0;
-  for (uint16_t i = 0; i < length; ++i) {
-    const uint8_t b = edited[i];
-    if (b == 0) continue;  // tab fill, recomputed below
-    if (b == kTabByte) {
-      column = static_cast<uint16_t>((column / 8 + 1) * 8);
-      contentEnd = column;
-    } else {
-      ++column;
-      if (b != ' ') contentEnd = column;
-    }
-  }
-  return contentEnd <= kLastCursorColumn;
-}
-
 // Whether b is in the blank set (by default space and NUL).
 bool IsBlank(Engine& e, uint8_t b) {
   const uint16_t inForce = e.wa.delimiterSet;
@@ -127,7 +97,7 @@ void AlignToLineAbove(Engine& e) {
     return;
   }
   const uint16_t count = t - k;
-  if (!FitsAfterEdit(e, k, ' ', count)) {
+  if (!LineHasRoom(e, k, ' ', count, false)) {
     Beep(e);
     e.wa.lineCursor = k;
     AdjustColumn(e, k);
@@ -173,7 +143,7 @@ void JoinNextLine(Engine& e) {
 void TypeChar(Engine& e, uint8_t c) {
   e.SetModified();
   const uint16_t at = e.wa.lineCursor;
-  if (at >= kLastCursorColumn || !FitsAfterEdit(e, at, c, InsertMode(e) ? 1 : 0)) {
+  if (at >= kLastCursorColumn || !LineHasRoom(e, at, c, 1, !InsertMode(e))) {
     Beep(e);
     return;
   }
