@@ -106,7 +106,7 @@ TEST(MoveResizeTest, EnterAtOnceLeavesEverythingAsItWas) {
   h.host.Append("<Enter>");
   EXPECT_FALSE(HandleExitCode(*h.app, 1));
   EXPECT_EQ(WindowOf(h), (Window{1, 1, 78, 22}));
-  EXPECT_EQ(h.cb.cursorOffset, cursor);
+  EXPECT_EQ(uint16_t{h.cb.cursorOffset}, cursor);
   for (int row = 0; row < 24; ++row) EXPECT_EQ(h.ScreenRow(row), screen[row]) << "row " << row;
   EXPECT_EQ(h.ScreenRow(24), Padded(kHint));
 

@@ -178,10 +178,11 @@ TEST_F(StatusInRun, TheLineCountGivesWayEvery256Lines) {
   struct Case {
     const char* script;
     const char* line;
+    uint16_t lineShown;  // statusLineStart afterwards
   };
   const Case cases[] = {
-      {"<idle:3>x", "      Line      Col 1   "},  // a key at the second check
-      {"<idle:4>x", "      Line 600  Col 1   "},  // no key until the count is done
+      {"<idle:3>x", "      Line      Col 1   ", 0},  // a key at the second check
+      {"<idle:4>x", "      Line 600  Col 1   ", LineOffset(600)},  // no key until the count is done
   };
   Engine e = Begin();
   for (const Case& c : cases) {
@@ -190,8 +191,7 @@ TEST_F(StatusInRun, TheLineCountGivesWayEvery256Lines) {
     h.host.Append(c.script);
     UpdateStatusLine(e);
     EXPECT_EQ(StatusRow(h).substr(0, 24), c.line) << c.script;
-    EXPECT_EQ(e.wa.statusLineStart, std::string(c.line).find("600") != std::string::npos ? LineOffset(600) : 0)
-        << c.script;
+    EXPECT_EQ(uint16_t{e.wa.statusLineStart}, c.lineShown) << c.script;
     ReadKeyByte(e);
   }
 }
