@@ -33,13 +33,25 @@ uint16_t LinesDown(Engine& e, uint16_t p, unsigned count, bool* ranOut = nullptr
   return p;
 }
 
-uint16_t LinesUp(Engine& e, uint16_t p, unsigned count) {
+uint16_t LinesUp(Engine& e, uint16_t p, unsigned count, bool* = nullptr) {
   for (unsigned n = 0; n < count; ++n) {
     auto prev = PrevLine(e, p);
     if (!prev) break;
     p = *prev;
   }
   return p;
+}
+
+// The window and the cursor line both a page (one row less than the window)
+// up or down, the cursor keeping its row where the text allows.
+void MovePage(Engine& e, uint16_t (*step)(Engine&, uint16_t, unsigned, bool*)) {
+  StoreLineTrimmed(e);
+  const unsigned page = e.wa.textRows - 1u;
+  e.wa.topLine = step(e, e.wa.topLine, page, nullptr);
+  e.wa.lineStart = step(e, e.wa.lineStart, page, nullptr);
+  AdjustWindow(e);
+  RequestRedraw(e);
+  EnsureLine(e);
 }
 
 // Lines from `from` down to `to`, at most `limit`.
@@ -213,25 +225,9 @@ void ScrollDown(Engine& e) {
   }
 }
 
-void PageUp(Engine& e) {
-  StoreLineTrimmed(e);
-  const unsigned page = e.wa.textRows - 1u;
-  e.wa.topLine = LinesUp(e, e.wa.topLine, page);
-  e.wa.lineStart = LinesUp(e, e.wa.lineStart, page);
-  AdjustWindow(e);
-  RequestRedraw(e);
-  EnsureLine(e);
-}
+void PageUp(Engine& e) { MovePage(e, LinesUp); }
 
-void PageDown(Engine& e) {
-  StoreLineTrimmed(e);
-  const unsigned page = e.wa.textRows - 1u;
-  e.wa.topLine = LinesDown(e, e.wa.topLine, page);
-  e.wa.lineStart = LinesDown(e, e.wa.lineStart, page);
-  AdjustWindow(e);
-  RequestRedraw(e);
-  EnsureLine(e);
-}
+void PageDown(Engine& e) { MovePage(e, LinesDown); }
 
 void TopOfWindow(Engine& e) {
   if (e.wa.lineStart == e.wa.topLine) return;

@@ -1,12 +1,14 @@
 // Cursor and window movement: a text and a key script in, the cursor line,
 // the cursor column and the window's first line out.
+#include "engine/text/cursor_motion.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "engine/edit_scripts.h"
 #include "engine/install_area.h"
-#include "engine/text/cursor_motion.h"
 #include "engine/text/line_buffer.h"
 #include "support/harness.h"
 
@@ -14,12 +16,6 @@ namespace vell::engine {
 namespace {
 
 using test::Harness;
-
-std::string Repeat(std::string_view keys, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += keys;
-  return s;
-}
 
 // Lines "L00\r\n" .. "L39": five bytes each, the last without its line end.
 std::string NumberedLines(int count) {
@@ -37,12 +33,6 @@ struct Place {
   int column;
   int topLine;
 };
-
-int LineNumber(const std::string& text, uint16_t offset) {
-  int line = 0;
-  for (uint16_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
 
 // `after`: the text after the run; moving off a line drops its trailing
 // blanks, and nothing else may change.
@@ -102,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"WordLeftAtTextStart", "abc", 0, "<Ctrl-Left>", {0, 0, 0}},
         MoveCase{"WordLeftToEndOfLineAbove", "ab cd\r\nef", 7, "<Ctrl-Left>", {0, 5, 0}},
         MoveCase{"WordRightStaysAtLastWordEnd", "ab cd", 3, "<Ctrl-Right><Ctrl-Right>", {0, 5, 0}},
-        MoveCase{"WordRightOverBlankLines", "ab\r\n\r\n  cd", 0, "<Ctrl-Right><Ctrl-Right>", {2, 2, 0}},
+        MoveCase{
+            "WordRightOverBlankLines", "ab\r\n\r\n  cd", 0, "<Ctrl-Right><Ctrl-Right>", {2, 2, 0}},
         MoveCase{"ScrollUpAtTextStart", "a\r\nb", 3, "^W", {1, 0, 0}},
         MoveCase{"ScrollDownWhenTextEndsAbove", "a\r\nb", 0, "^Z", {0, 0, 0}},
         // Line 25 lands on row 20 (top line 6); the window goes back one line
@@ -130,14 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MovementScreen, RowsFollowLineScrolls) {
   Harness h;
   h.SetText(kForty);
-  ASSERT_EQ(h.Run(Repeat("<Down>", 25) + Repeat("<Up>", 22) +
-                  "<idle:200>^W<idle:200>^W<idle:200>^Z^K^D"), -1);
+  ASSERT_EQ(
+      h.Run(Repeat("<Down>", 25) + Repeat("<Up>", 22) + "<idle:200>^W<idle:200>^W<idle:200>^Z^K^D"),
+      -1);
   Engine e = h.CurrentEngine();
   const int top = LineNumber(h.Text(), e.wa.topLine - kTextStart);
   EXPECT_EQ(top, 2);
   for (int row = 1; row <= 21; ++row) {
-    EXPECT_EQ(h.ScreenRow(1 + row).substr(1, 3), "L" + std::to_string((top + row - 1) / 10) +
-                                                     std::to_string((top + row - 1) % 10))
+    EXPECT_EQ(h.ScreenRow(1 + row).substr(1, 3),
+              "L" + std::to_string((top + row - 1) / 10) + std::to_string((top + row - 1) % 10))
         << "text row " << row;
   }
 }

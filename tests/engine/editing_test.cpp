@@ -1,12 +1,14 @@
 // Editing from the keyboard: a text and a key script in; the text, the
 // cursor, the modified flag, the beeps and the window's rows out.
+#include "engine/text/editing.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/text/editing.h"
+#include "engine/edit_scripts.h"
 #include "engine/text/line_buffer.h"
 #include "support/harness.h"
 
@@ -14,18 +16,6 @@ namespace vell::engine {
 namespace {
 
 using test::Harness;
-
-std::string Repeat(std::string_view keys, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += keys;
-  return s;
-}
-
-int LineNumber(const std::string& text, uint16_t offset) {
-  int line = 0;
-  for (uint16_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
 
 struct EditCase {
   const char* name;
@@ -66,30 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypeBeyondContentKeepsBlanks", "ab", 0, "<End><Right><Right>x", "ab  x", 0, 5},
         EditCase{"TypeAtColumn248Beeps", "abc", 0, Repeat("<Right>", 248) + "z", "abc", 0, 248, 1},
         EditCase{"InsertIntoFullLineBeeps", k248, 0, "z", k248, 0, 0, 1},
-        EditCase{"TabThatWouldOverflowBeeps", "x" + std::string(246, 'w'), 0, "<Ins>^O^T^I", "x" + std::string(246, 'w'), 0, 0, 1},
+        EditCase{"TabThatWouldOverflowBeeps", "x" + std::string(246, 'w'), 0, "<Ins>^O^T^I",
+                 "x" + std::string(246, 'w'), 0, 0, 1},
         EditCase{"OverwriteReplaces", "abc", 0, "<Ins>xy", "xyc", 0, 2},
         EditCase{"OverwriteOverTab", "a\tbc", 0, "<Ins><Right>X", "aXbc", 0, 2},
         EditCase{"TabModeTypesTab", "ab", 1, "^O^T^I", "a\tb", 0, 8},
         EditCase{"NewLineAtColumnZero", "abc", 0, "^M", "\r\nabc", 1, 0},
-        EditCase{"NewLineBeyondContent", "abc\r\ndef", 0, "<End><Right><Right>^M", "abc\r\n\r\ndef", 1, 0},
+        EditCase{"NewLineBeyondContent", "abc\r\ndef", 0, "<End><Right><Right>^M", "abc\r\n\r\ndef",
+                 1, 0},
         EditCase{"NewLineSplits", "abcdef", 3, "^M", "abc\r\ndef", 1, 0},
         EditCase{"NewLineIndentsFourSpaces", "    foo", 0, "<End>^Mx", "    foo\r\n    x", 1, 5},
         EditCase{"NewLineNoIndentAfterTab", "\tfoo", 0, "<End>^Mx", "\tfoo\r\nx", 1, 1},
         EditCase{"NewLineWithoutIndentMode", "    foo", 0, "^Q^I<End>^Mx", "    foo\r\nx", 1, 1},
         EditCase{"NewLineOverwriteOnLastLine", "abc", 0, "<Ins><End>^M", "abc", 0, 0, 0, false},
         EditCase{"InsertLineKeepsCursor", "abcdef", 3, "^N", "abc\r\ndef", 0, 3},
-        EditCase{"TabAlignsToWordAbove", "abc     defghij     xyz\r\n   foo", 28, "^I", "abc     defghij     xyz\r\n        foo", 1, 8},
+        EditCase{"TabAlignsToWordAbove", "abc     defghij     xyz\r\n   foo", 28, "^I",
+                 "abc     defghij     xyz\r\n        foo", 1, 8},
         EditCase{"TabPastLineAboveWithBlanks", "ab  \r\n      x", 11, "^I", "ab\r\n       x", 1, 6},
-        EditCase{"TabOverwriteOnlyMoves", "abc     def\r\n   foo", 16, "<Ins>^I", "abc     def\r\n   foo", 1, 8},
+        EditCase{"TabAlignmentThatWouldOverflowBeeps",
+                 "x" + std::string(199, ' ') + "y\r\n   " + std::string(240, 'w'), 206, "^I",
+                 "x" + std::string(199, ' ') + "y\r\n   " + std::string(240, 'w'), 1, 3, 1},
+        EditCase{"TabOverwriteOnlyMoves", "abc     def\r\n   foo", 16, "<Ins>^I",
+                 "abc     def\r\n   foo", 1, 8},
         EditCase{"TabOnFirstLine", "abc", 1, "^I", "abc", 0, 1},
         EditCase{"DeleteCharRemovesTab", "\tab", 0, "<Del>", "ab", 0, 0},
         EditCase{"DeleteCharLeftRemovesTab", "\tab", 1, "^H", "ab", 0, 0},
         EditCase{"DeleteCharLeftAtTextStart", "abc", 0, "^H", "abc", 0, 0},
         EditCase{"DeleteCharLeftJoins", "ab\r\ncd", 4, "^H", "abcd", 0, 2},
+        EditCase{"JoinTooLongBreaksAgain", std::string(200, 'a') + "\r\n" + std::string(100, 'b'),
+                 202, "^H<Esc>",
+                 std::string(200, 'a') + std::string(42, 'b') + "\r\n" + std::string(58, 'b'), 0,
+                 200},
         EditCase{"DeleteWordLeavesBlank", "foo bar", 0, "^T", " bar", 0, 0},
         EditCase{"DeleteWordTwice", "foo bar", 0, "^T^T", "bar", 0, 0},
         EditCase{"DeleteWordOneDelimiter", "(a)", 0, "^T", "a)", 0, 0},
-        EditCase{"DeleteWordJoinsAtCursor", "abcde\r\nxyz", 0, "<End>" + Repeat("<Right>", 5) + "^T", "abcde     xyz", 0, 10},
+        EditCase{"DeleteWordJoinsAtCursor", "abcde\r\nxyz", 0,
+                 "<End>" + Repeat("<Right>", 5) + "^T", "abcde     xyz", 0, 10},
         EditCase{"DeleteToLineEnd", "abcdef\r\ngh", 2, "^Q^Y", "ab\r\ngh", 0, 2},
         EditCase{"DeleteLineOnlyLine", "abc", 1, "^Y", "", 0, 0},
         EditCase{"DeleteLineMovesNextUp", "ab\r\ncd\r\nef", 5, "^Y", "ab\r\nef", 1, 0},
