@@ -56,10 +56,15 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
 // Breaks the line being fetched after its first 242 columns and fetches it
 // again. The buffer holds the line's first 250 columns.
 void BreakLongLine(Engine& e) {
+  // The message waits for ESC, so it is shown even while screen output is
+  // switched off (a line fetched out of sight).
+  const uint8_t output = e.wa.screenOutput;
+  e.wa.screenOutput = 0xFF;
   FinishAndOpenMessageRow(e);
   SelectAttribute(e, ATTR_MESSAGE);
   WriteText(e, "Line too long - CR inserted");
   WaitEscape(e);
+  e.wa.screenOutput = output;
   InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
   FetchLine(e);
   RequestRedraw(e);

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"Of300Columns", std::string(300, 'z'), true, std::string(242, 'z')}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LineBuffer, ALongLineFetchedWithScreenOutputOffStillShowsItsMessage) {
+  Harness h;
+  h.SetText("abc\r\n" + std::string(300, 'z'));
+  Engine e = h.BeginTestRun();
+  StoreLineTrimmed(e);
+  e.wa.screenOutput = 0;  // as while a command looks at another line
+  e.wa.lineStart = kTextStart + 5;
+  h.host.Append("<Esc>");
+  FetchLine(e);
+  EXPECT_EQ(h.ScreenRow(1).substr(1, 27), "Line too long - CR inserted");
+  EXPECT_TRUE(h.host.ScriptDone());
+  EXPECT_EQ(e.wa.screenOutput, 0);
+  EXPECT_EQ(RunText(e), "abc\r\n" + std::string(242, 'z') + "\r\n" + std::string(58, 'z') + "\r");
+}
+
 TEST(LineBuffer, StoringDropsTrailingBlanksAndNulsSilently) {
   Harness h;
   h.SetText(std::string("a\0b  \t  \r\nc  \r\nlast", 19));

@@ -174,6 +174,14 @@ TEST_F(TextChange, AnInsertionWithoutRoomChangesNothing) {
   for (const Position& pos : Positions()) EXPECT_EQ(pos.field(e->wa), p + 5) << pos.name;
 }
 
+TEST_F(TextChange, TheOutOfSpaceMessageShowsWhileScreenOutputIsOff) {
+  LeaveFree(0);
+  e->wa.screenOutput = 0;
+  h.host.Append("<Esc>");
+  EXPECT_THROW(TextInsert(*e, p, 1), AbandonCommand);
+  EXPECT_EQ(h.ScreenRow(1).substr(1, 19), "ERROR: Out of space");
+}
+
 // Error records: tag, position (from the text start), number, continuation.
 class ErrorList : public TextChange {
  protected:
