@@ -98,9 +98,10 @@ void DrawFrame(Application& app, const FrameSet& chars, uint8_t left, uint8_t to
 void DrawFrameAndTitle(Application& app) {
   const editor::EditorControlBlock& w = app.instance;
   DrawFrame(app, FrameChars, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
-  // Centred on the bottom edge by the title's own length.
+  // On the bottom edge, from the column that centres a 23-cell title; the
+  // title text itself has 25 characters, so it reaches one cell further right.
   const std::string_view title = kTitle;
-  const int column = (w.windowLeft + w.windowRight - static_cast<int>(title.size())) / 2 + 2;
+  const int column = (w.windowLeft + w.windowRight - 23) / 2 + 2;
   editor::EditorWriteAt(app.api, static_cast<uint16_t>(column), w.windowBottom + 2u,
                         "\xFF\x04" + std::string(title));
 }

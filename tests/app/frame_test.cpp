@@ -72,25 +72,25 @@ TEST(FrameTest, FrameAndTitleAroundTheStartingWindow) {
     EXPECT_EQ(h.ScreenRow(row).front(), '\xB3') << row;
     EXPECT_EQ(h.ScreenRow(row).back(), '\xB3') << row;
   }
-  // The title, centred on the bottom edge, screen columns 29 to 53.
-  EXPECT_EQ(h.ScreenRow(23), "\xC0" + std::string(27, '\xC4') + " Vell File Viewer/Editor " +
-                                 std::string(26, '\xC4') + "\xD9");
+  // The title on the bottom edge from screen column 30 (1-based).
+  EXPECT_EQ(h.ScreenRow(23), "\xC0" + std::string(28, '\xC4') + " Vell File Viewer/Editor " +
+                                 std::string(25, '\xC4') + "\xD9");
   const uint8_t* set = h.CurrentEngine().wa.video.attributeSet;
   const std::vector<uint8_t> attrs = h.ScreenAttrs(23);
   for (int column = 0; column < 80; ++column) {
-    const bool title = column >= 28 && column <= 52;
+    const bool title = column >= 29 && column <= 53;
     EXPECT_EQ(attrs[column], title ? set[3] : set[0]) << "column " << column;
   }
 }
 
-TEST(FrameTest, TitleIsCentredOnASmallWindow) {
+TEST(FrameTest, TitleOnASmallWindow) {
   Harness h;
   SetWindow(h, {10, 5, 40, 8});
   DrawFrameAndTitle(*h.app);
   ExpectFrame(h, {10, 5, 40, 8});
-  // Frame columns 9 to 41: eight lines, the title, eight lines.
-  EXPECT_EQ(h.ScreenRow(9).substr(9, 33), "\xC0" + std::string(3, '\xC4') + " Vell File Viewer/Editor " +
-                                              std::string(3, '\xC4') + "\xD9");
+  // Frame columns 9 to 41: four lines, the title, two lines.
+  EXPECT_EQ(h.ScreenRow(9).substr(9, 33), "\xC0" + std::string(4, '\xC4') + " Vell File Viewer/Editor " +
+                                              std::string(2, '\xC4') + "\xD9");
 }
 
 TEST(MoveResizeTest, EnterAtOnceLeavesEverythingAsItWas) {
