@@ -235,7 +235,7 @@ TEST_F(Scrolling, ATypedCharacterRewritesTheCursorRowFromTheCursorOn) {
 TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
   Harness h;
   const std::string wide = std::string(76, 'a') + "bcd";
-  h.SetText(wide + "\r\n\tT\r\n");
+  h.SetText(wide + "\r\n\tT\r\nab\rcdefgh\r\n");
   Engine e = h.BeginTestRun();
   e.wa.lineCursor = 77;
   AdjustColumn(e, 77);
@@ -244,6 +244,13 @@ TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
   EXPECT_EQ(e.wa.cursorColumn, 76);
   EXPECT_EQ(Row(h, 1), wide.substr(1, 77) + " ");
   EXPECT_EQ(Row(h, 2), Padded("       T")) << "a tab reaching past the left edge";
+  e.wa.lineCursor = 79;
+  AdjustColumn(e, 79);
+  FinishRedraw(e);
+  EXPECT_EQ(e.wa.leftColumn, 3);
+  EXPECT_EQ(Row(h, 1), Padded(wide.substr(3)));
+  EXPECT_EQ(Row(h, 2), Padded("     T"));
+  EXPECT_EQ(Row(h, 3), Padded("")) << "the bytes after a lone CR stay hidden";
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);
   FinishRedraw(e);
@@ -251,6 +258,7 @@ TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
   EXPECT_EQ(e.wa.cursorColumn, 0);
   EXPECT_EQ(Row(h, 1), wide.substr(0, 77) + " ");
   EXPECT_EQ(Row(h, 2), Padded("        T"));
+  EXPECT_EQ(Row(h, 3), Padded("ab"));
 }
 
 }  // namespace
