@@ -2,11 +2,13 @@
 //
 // Idle: the program polls the keyboard in a loop. While it keeps finding no
 // key, and shows no other sign of work (a changed screen, printer bytes),
-// for kIdleGrace, each poll waits up to kIdleWait in poll() on the terminal,
-// so a key still arrives at once, a clock read every few thousand polls still
-// ticks, and the idle program costs next to nothing. The screen is drawn once
-// no key has been found for kSettle, so that a redraw that polls between its
-// rows is sent whole.
+// for kIdleGrace, each poll waits in poll() on the terminal, so a key still
+// arrives at once and the idle program costs next to nothing. A program that
+// shows the time reads the clock every so many polls (the hint line: every
+// 2502nd), so the wait is short (kIdleWait) from the turn of a minute until
+// the program has read the clock, and long (kIdleWaitLong) the rest of the
+// minute. The screen is drawn once no key has been found for kSettle, so
+// that a redraw that polls between its rows is sent whole.
 #include "platform/terminal_host.h"
 
 #include <fcntl.h>
@@ -39,7 +41,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettle = 1ms;          // no key found this long: the screen is complete
 constexpr auto kIdleGrace = 4ms;       // no work seen this long: the program is idle
-constexpr auto kIdleWait = 1ms;        // one idle poll waits this long for input
+constexpr auto kIdleWait = 1ms;        // one idle poll waits this long for input ...
+constexpr auto kIdleWaitLong = 10ms;   // ... or this long once the minute's time was read
+constexpr auto kClockWindow = 5s;      // the short waits end this long after the minute turned
 constexpr auto kBusyGap = 200us;       // a program that takes longer between polls is working
 constexpr auto kEscWait = 50ms;        // a lone ESC after this long is the Esc key
 constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
@@ -320,7 +324,8 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
       Present(screen);
       if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
       if (now - lastActivity_ >= kIdleGrace) {
-        wait = std::chrono::duration_cast<std::chrono::microseconds>(kIdleWait);
+        wait = std::chrono::duration_cast<std::chrono::microseconds>(
+            ClockWanted() ? kIdleWait : kIdleWaitLong);
         if (decoder_.Pending()) {
           auto left = std::chrono::duration_cast<std::chrono::microseconds>(kEscWait - (now - lastInput_));
           wait = std::max(0us, std::min(wait, left));
@@ -381,7 +386,14 @@ uint8_t TerminalHost::ShiftState() {
   return state;
 }
 
+bool TerminalHost::ClockWanted() const {
+  const auto now = std::chrono::system_clock::now();
+  const auto minute = std::chrono::floor<std::chrono::minutes>(now);
+  return now - minute < kClockWindow && clockRead_ < minute;
+}
+
 TimeOfDay TerminalHost::Now() {
+  clockRead_ = std::chrono::system_clock::now();
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};

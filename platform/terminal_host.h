@@ -71,6 +71,8 @@ class TerminalHost : public Host {
   void Restore(std::string_view place);
   void QueryTerminalSize();
   unsigned ConsoleModifiers();
+  // The minute has turned and the program has not read the clock since.
+  bool ClockWanted() const;
 
   int input_;
   int output_;
@@ -95,6 +97,7 @@ class TerminalHost : public Host {
   Clock::time_point lastActivity_;  // the program last showed that it works
   Clock::time_point lastInput_;     // the terminal last sent a byte
   Clock::time_point lastReturn_;    // PollKey last returned
+  std::chrono::system_clock::time_point clockRead_{};  // the program last read the time
 
   int printer_ = -1;
   int byteLog_ = -1;
