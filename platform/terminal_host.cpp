@@ -425,19 +425,21 @@ void TerminalHost::Finish(const ScreenView& screen) {
   screen_.Invalidate();  // the whole last screen, whatever happened before
   Present(screen);
   // The prompt goes below the last row that shows something, or on the
-  // cursor's row when that is lower and empty.
+  // cursor's row when that is lower and empty (terminal rows, 0-based).
   const int rows = screen_.BottomRow();
+  const int top = screen_.TopRow();
   int last = -1;
-  for (int r = 0; r < rows && screen.cells; ++r) {
+  for (int r = 0; r < rows && screen.cells && r + top < screen.rows; ++r) {
     for (int c = 0; c < screen.columns; ++c) {
-      const uint8_t character = screen.cells[(r * screen.columns + c) * 2];
-      const uint8_t attribute = screen.cells[(r * screen.columns + c) * 2 + 1];
+      const size_t at = (static_cast<size_t>(r + top) * screen.columns + c) * 2;
+      const uint8_t character = screen.cells[at];
+      const uint8_t attribute = screen.cells[at + 1];
       bool blank = (character == 0x00 || character == 0x20 || character == 0xFF) &&
                    (screen.monochrome || (attribute & 0x70) == 0);
       if (!blank) last = r;
     }
   }
-  const int row = std::max(last + 1, static_cast<int>(screen.cursorRow));
+  const int row = std::max(last + 1, screen.cursorRow - top);
   Restore(row < rows ? CursorTo(row + 1, 1) : CursorTo(rows, 1) + "\r\n");
   finished_ = true;
 }

@@ -116,11 +116,13 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   // The part of the screen that fits, moved only as far as the cursor needs.
   const int shownRows = std::min(terminalRows_, rows);
   const int shownColumns = std::min(terminalColumns_, columns);
+  const int cursorRow = std::min<int>(view.cursorRow, rows - 1);
+  const int cursorColumn = std::min<int>(view.cursorColumn, columns - 1);
   int top = top_, left = left_;
-  if (view.cursorRow < top) top = view.cursorRow;
-  if (view.cursorRow >= top + shownRows) top = view.cursorRow - shownRows + 1;
-  if (view.cursorColumn < left) left = view.cursorColumn;
-  if (view.cursorColumn >= left + shownColumns) left = view.cursorColumn - shownColumns + 1;
+  if (cursorRow < top) top = cursorRow;
+  if (cursorRow >= top + shownRows) top = cursorRow - shownRows + 1;
+  if (cursorColumn < left) left = cursorColumn;
+  if (cursorColumn >= left + shownColumns) left = cursorColumn - shownColumns + 1;
   top = std::clamp(top, 0, rows - shownRows);
   left = std::clamp(left, 0, columns - shownColumns);
   if (top != top_ || left != left_ || shownRows != visibleRows_ || shownColumns != visibleColumns_) full = true;
@@ -144,7 +146,7 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
       Cell(out, character, attribute);
     }
   }
-  MoveTo(out, view.cursorRow - top, view.cursorColumn - left, view, top, left);
+  MoveTo(out, cursorRow - top, cursorColumn - left, view, top, left);
   if (synchronized) out += "\x1b[?2026l";
 
   std::memcpy(cells_.data(), view.cells, size_t{static_cast<size_t>(rows * columns)} * 2);

@@ -53,6 +53,8 @@ class TerminalScreen {
   std::string Frame(const ScreenView& view);
   // The terminal row (1-based) below which the screen ends.
   int BottomRow() const;
+  // The screen row shown on the terminal's first row.
+  int TopRow() const { return top_; }
 
  private:
   void Restyle(const AttributeStyle& style);
