@@ -20,14 +20,6 @@ constexpr uint16_t kAuxBlockBytes = 8;
 constexpr uint16_t kExtensionBytes = 8;
 constexpr uint8_t kMaxExtension = kExtensionBytes - 1;
 
-// The heap hands out whole 16-byte paragraphs.
-constexpr uint32_t Paragraphs(uint32_t bytes) { return (bytes + 15) / 16 * 16; }
-// What the small blocks of an instance take from the heap.
-constexpr uint32_t kSmallBlocksBytes =
-    Paragraphs(kFileNameBufferSize) + Paragraphs(kStartQueueBytes) + Paragraphs(kAuxBlockBytes) +
-    Paragraphs(sizeof(engine::EditorOptions)) + Paragraphs(sizeof(engine::ScreenSettings)) +
-    Paragraphs(kExtensionBytes);
-
 constexpr uint8_t kMonoAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
 constexpr uint8_t kBwAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
 constexpr uint8_t kColourAttributes[4] = {0x17, 0x07, 0x0F, 0x70};
@@ -77,16 +69,23 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
   const std::string extension(defaultExtension.substr(0, kMaxExtension));
 
   cb.workSize = workSize;
-  // The small blocks come first and the WorkArea last, so that a heap whose
-  // largest block holds the WorkArea's workSize + 15 bytes beyond them
-  // serves every block, and a refused instance has obtained nothing.
   const uint32_t workBytes = uint32_t{workSize} + 15;
-  if (machine.heap.LargestFreeBlock() < kSmallBlocksBytes + workBytes) return kInitNoMemory;
+  if (machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
+  cb.workBlock = *machine.heap.Obtain(workBytes);
+  const uint32_t workLinear = platform::Linear(cb.workBlock);
+  cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
+  // The heap's blocks start on a paragraph, so the WorkArea is the whole
+  // block: workSize + 15 bytes, room for the LF sentinel of a text that
+  // fills the TextBuffer up to textLimit.
+  assert(workLinear % 16 == 0);
+  assert(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes);
 
-  auto obtain = [&](uint32_t bytes) {
-    std::optional<FarPtr> block = machine.heap.Obtain(bytes);
-    assert(block && "the memory check covers every block");
-    return *block;
+  // The memory check covers the WorkArea only. A small block that the heap
+  // can no longer hold comes from the program's static area instead, so an
+  // instance that passed the check is always complete.
+  auto obtain = [&](uint16_t bytes) {
+    if (std::optional<FarPtr> block = machine.heap.Obtain(bytes)) return *block;
+    return machine.statics.Reserve(bytes);
   };
   cb.fileName = obtain(kFileNameBufferSize);
   cb.startCommands = obtain(kStartQueueBytes);
@@ -96,15 +95,6 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
   cb.optionsBlock = obtain(sizeof(engine::EditorOptions));
   const FarPtr settingsBlock = obtain(sizeof(engine::ScreenSettings));
   const FarPtr extensionBlock = obtain(kExtensionBytes);
-
-  cb.workBlock = obtain(workBytes);
-  const uint32_t workLinear = platform::Linear(cb.workBlock);
-  cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
-  // The heap's blocks start on a paragraph, so the WorkArea is the whole
-  // block: workSize + 15 bytes, room for the LF sentinel of a text that
-  // fills the TextBuffer up to textLimit.
-  assert(workLinear % 16 == 0);
-  assert(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes);
 
   cb.windowLeft = static_cast<uint8_t>(left - 1);
   cb.windowTop = static_cast<uint8_t>(top - 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,21 +75,24 @@ TEST(EditorInitTest, SnowCheckTrueSetsTheSnowByte) {
 // The six small blocks take 416 bytes in whole paragraphs; the WorkArea's
 // block of workSize + 15 bytes comes after them.
 TEST(EditorInitTest, RefusesWhenTheHeapCannotHoldTheWorkAreaAndObtainsNothing) {
-  constexpr uint32_t kSmallBlocks = 416;
   constexpr uint16_t kWork = 2000;
   for (uint32_t spare : {14u, 15u}) {
     Harness h;
-    h.machine->heap.SetFreeBytes(kSmallBlocks + kWork + spare);
+    h.machine->heap.SetFreeBytes(kWork + spare);
     EditorControlBlock cb{};
     const uint16_t result = InitOther(h, cb, kWork, true, FarPtr{});
     if (spare == 14) {
       EXPECT_EQ(result, kInitNoMemory);
       EXPECT_EQ(cb.workSize, kWork);
       EXPECT_TRUE(cb.fileName.IsNull());
-      EXPECT_EQ(h.machine->heap.LargestFreeBlock(), kSmallBlocks + kWork + spare);
+      EXPECT_EQ(h.machine->heap.LargestFreeBlock(), kWork + spare);
     } else {
+      // The WorkArea took the whole heap; the small blocks still exist.
       EXPECT_EQ(result, kInitReady);
       EXPECT_EQ(cb.textLimit, kWork - 1 - engine::kTextStart);
+      EXPECT_EQ(h.machine->heap.LargestFreeBlock(), 0u);
+      const uint8_t* queue = h.machine->memory.At(cb.startCommands, 256);
+      EXPECT_TRUE(std::all_of(queue, queue + 256, [](uint8_t b) { return b == 0; }));
     }
   }
 }
