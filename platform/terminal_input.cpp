@@ -213,11 +213,7 @@ void TerminalInput::Byte(uint8_t byte) {
       } else if (byte >= 0x40 && byte <= 0x7E) {
         DispatchCsi(byte);
       } else {
-        // A control or 8-bit byte cannot be part of the sequence: the
-        // sequence is dropped and the byte starts afresh.
-        state_ = State::Ground;
-        alt_ = false;
-        Byte(byte);
+        Abandon(byte);
       }
       break;
     case State::Ss3:
@@ -227,9 +223,7 @@ void TerminalInput::Byte(uint8_t byte) {
       } else if (byte >= 0x40 && byte <= 0x7E) {
         DispatchSs3(byte);
       } else {
-        state_ = State::Ground;
-        alt_ = false;
-        Byte(byte);
+        Abandon(byte);
       }
       break;
     case State::CsiBracket:
@@ -237,8 +231,7 @@ void TerminalInput::Byte(uint8_t byte) {
       if (byte >= 'A' && byte <= 'E') {
         EmitNamed(static_cast<Named>(static_cast<int>(Named::F1) + (byte - 'A')), LegacyModifiers());
       } else if (byte < 0x20 || byte >= 0x7F) {
-        alt_ = false;
-        Byte(byte);
+        Abandon(byte);
       } else {
         alt_ = false;
       }
@@ -251,6 +244,14 @@ void TerminalInput::Byte(uint8_t byte) {
       PasteByte(byte);
       break;
   }
+}
+
+// A control or 8-bit byte cannot be part of a sequence: the sequence is
+// dropped and the byte starts afresh.
+void TerminalInput::Abandon(uint8_t byte) {
+  state_ = State::Ground;
+  alt_ = false;
+  Byte(byte);
 }
 
 void TerminalInput::Ground(uint8_t byte) {

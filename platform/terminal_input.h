@@ -68,6 +68,7 @@ class TerminalInput {
  private:
   enum class State : uint8_t { Ground, Esc, EscEsc, Csi, Ss3, CsiBracket, Utf8, Paste, PasteEsc };
   void Byte(uint8_t byte);
+  void Abandon(uint8_t byte);
   void Ground(uint8_t byte);
   void AfterEsc(uint8_t byte);
   void Utf8Byte(uint8_t byte);
