@@ -155,8 +155,8 @@ TEST(LineBuffer, TheBlockFollowsTypingAndDeletingInTheCursorLine) {
   // x before the block, y inside it, and the byte right after it ("7") deleted.
   EXPECT_EQ(h.Run("<Right>x<Right><Right><Right>y<Right><Right><Right><Del>^K^D"), -1);
   EXPECT_EQ(h.Text(), "0x123y45689\r\nnext");
-  EXPECT_EQ(h.cb.blockBegin, 4);
-  EXPECT_EQ(h.cb.blockEnd, 9);
+  EXPECT_EQ(uint16_t{h.cb.blockBegin}, 4);
+  EXPECT_EQ(uint16_t{h.cb.blockEnd}, 9);
 }
 
 TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
@@ -165,26 +165,26 @@ TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
   h.cb.blockBegin = 2;  // the b, in column 8
   h.cb.blockEnd = 4;    // the CR, in column 10
   Engine e = h.BeginTestRun();
-  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
-  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(10));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(8));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(10));
   EXPECT_EQ(e.wa.lineBlockFlags, LB_BEGIN_IN_LINE | LB_END_IN_LINE);
   // Boundaries of other lines are before or after this one.
   e.wa.control.blockBegin = kTextStart + 7;
   e.wa.control.blockEnd = kTextStart + 8;
   FetchLine(e);
-  EXPECT_EQ(e.wa.lineBlockBegin, AFTER);
-  EXPECT_EQ(e.wa.lineBlockEnd, AFTER);
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, AFTER);
+  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, AFTER);
   EXPECT_EQ(e.wa.lineBlockFlags, 0);
   e.wa.lineStart = kTextStart + 6;
   FetchLine(e);
-  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(1));
-  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(2));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(1));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(2));
   e.wa.lineStart = kTextStart + 6;
   e.wa.control.blockBegin = kTextStart;
   e.wa.control.blockEnd = e.TextEnd();  // a boundary on the sentinel belongs to the last line
   FetchLine(e);
-  EXPECT_EQ(e.wa.lineBlockBegin, BEFORE);
-  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(5));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, BEFORE);
+  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(5));
 }
 
 TEST(LineBuffer, ColumnsBecomeTextOffsetsWithoutTheTabFill) {
@@ -273,14 +273,14 @@ TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
     RetabLine(e);
   }
   EXPECT_EQ(Columns(e, 0, 17), "Q\t~~~~~~ab\t~~~~~c");
-  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(16));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(16));
   LineDeleteAt(e, 1);  // the first TAB
   RetabLine(e);
   EXPECT_EQ(Columns(e, 0, 10), "Qab\t~~~~cd");
-  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
+  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(8));
   StoreLineTrimmed(e);
-  EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 4);
-  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
+  EXPECT_EQ(uint16_t{e.wa.control.blockBegin}, kTextStart + 4);
+  EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 5);
 }
 
 TEST(LineBuffer, LineNavigation) {

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,29 +22,35 @@ std::string RunText(Engine& e) {
   return std::string(reinterpret_cast<const char*>(&e.At(kTextStart)), e.TextEnd() - kTextStart);
 }
 
-// The twelve positions that follow the text, by name.
+// The twelve positions that follow the text, by name and WorkArea offset
+// (read and written as bytes: the fields are packed).
 struct Position {
   const char* name;
-  std::function<uint16_t&(WorkArea&)> field;
+  size_t offset;
+
+  uint16_t Get(WorkArea& wa) const {
+    uint16_t value;
+    std::memcpy(&value, reinterpret_cast<uint8_t*>(&wa) + offset, 2);
+    return value;
+  }
+  void Set(WorkArea& wa, uint16_t value) const { std::memcpy(reinterpret_cast<uint8_t*>(&wa) + offset, &value, 2); }
 };
 
-const std::vector<Position>& Positions() {
-  static const std::vector<Position> all = {
-      {"blockBegin", [](WorkArea& wa) -> uint16_t& { return wa.control.blockBegin; }},
-      {"blockEnd", [](WorkArea& wa) -> uint16_t& { return wa.control.blockEnd; }},
-      {"placeMarkers[0]", [](WorkArea& wa) -> uint16_t& { return wa.placeMarkers[0]; }},
-      {"placeMarkers[1]", [](WorkArea& wa) -> uint16_t& { return wa.placeMarkers[1]; }},
-      {"placeMarkers[2]", [](WorkArea& wa) -> uint16_t& { return wa.placeMarkers[2]; }},
-      {"placeMarkers[3]", [](WorkArea& wa) -> uint16_t& { return wa.placeMarkers[3]; }},
-      {"topLine", [](WorkArea& wa) -> uint16_t& { return wa.topLine; }},
-      {"lineStart", [](WorkArea& wa) -> uint16_t& { return wa.lineStart; }},
-      {"savedPos[0]", [](WorkArea& wa) -> uint16_t& { return wa.savedPos[0].lineStart; }},
-      {"savedPos[1]", [](WorkArea& wa) -> uint16_t& { return wa.savedPos[1].lineStart; }},
-      {"searchEnd", [](WorkArea& wa) -> uint16_t& { return wa.searchEnd; }},
-      {"searchBegin", [](WorkArea& wa) -> uint16_t& { return wa.searchBegin; }},
-  };
-  return all;
-}
+constexpr size_t kControl = offsetof(WorkArea, control);
+const Position kPositions[] = {
+    {"blockBegin", kControl + offsetof(ControlBlock, blockBegin)},
+    {"blockEnd", kControl + offsetof(ControlBlock, blockEnd)},
+    {"placeMarkers[0]", offsetof(WorkArea, placeMarkers)},
+    {"placeMarkers[1]", offsetof(WorkArea, placeMarkers) + 2},
+    {"placeMarkers[2]", offsetof(WorkArea, placeMarkers) + 4},
+    {"placeMarkers[3]", offsetof(WorkArea, placeMarkers) + 6},
+    {"topLine", offsetof(WorkArea, topLine)},
+    {"lineStart", offsetof(WorkArea, lineStart)},
+    {"savedPos[0]", offsetof(WorkArea, savedPos) + offsetof(SavedPosition, lineStart)},
+    {"savedPos[1]", offsetof(WorkArea, savedPos) + sizeof(SavedPosition) + offsetof(SavedPosition, lineStart)},
+    {"searchEnd", offsetof(WorkArea, searchEnd)},
+    {"searchBegin", offsetof(WorkArea, searchBegin)},
+};
 
 // A run on a 40-byte text; `p` is the WorkArea offset of text byte 10.
 class TextChange : public ::testing::Test {
@@ -54,7 +60,7 @@ class TextChange : public ::testing::Test {
     e.emplace(h.BeginTestRun());
   }
   void SetAll(uint16_t value) {
-    for (const Position& pos : Positions()) pos.field(e->wa) = value;
+    for (const Position& pos : kPositions) pos.Set(e->wa, value);
   }
   // Makes the TextBuffer hold `free` bytes more than the text: the next
   // insertion of n bytes leaves free - n.
@@ -84,7 +90,7 @@ TEST_P(PositionMove, FollowsTheChange) {
   } else {
     TextDelete(*e, kTextStart + c.at, c.count);
   }
-  EXPECT_EQ(e->wa.placeMarkers[2], kTextStart + c.expected);
+  EXPECT_EQ(uint16_t{e->wa.placeMarkers[2]}, kTextStart + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextChange, EveryPositionFollowsAnInsertionAndADeletion) {
   SetAll(p + 1);
   TextInsert(*e, p, 3);
-  for (const Position& pos : Positions()) EXPECT_EQ(pos.field(e->wa), p + 4) << pos.name;
+  for (const Position& pos : kPositions) EXPECT_EQ(pos.Get(e->wa), p + 4) << pos.name;
   TextDelete(*e, p, 3);
-  for (const Position& pos : Positions()) EXPECT_EQ(pos.field(e->wa), p + 1) << pos.name;
+  for (const Position& pos : kPositions) EXPECT_EQ(pos.Get(e->wa), p + 1) << pos.name;
   SetAll(p);
   TextInsert(*e, p, 3);
   TextDelete(*e, p, 2);
-  for (const Position& pos : Positions()) EXPECT_EQ(pos.field(e->wa), p) << pos.name;
+  for (const Position& pos : kPositions) EXPECT_EQ(pos.Get(e->wa), p) << pos.name;
 }
 
 TEST_F(TextChange, TheSentinelMovesWithTheTextAndTheGapKeepsItsBytes) {
@@ -171,7 +177,7 @@ TEST_F(TextChange, AnInsertionWithoutRoomChangesNothing) {
   EXPECT_EQ(e->TextEnd(), end);
   EXPECT_EQ(RunText(*e), before);
   EXPECT_EQ(e->At(end), '\n');
-  for (const Position& pos : Positions()) EXPECT_EQ(pos.field(e->wa), p + 5) << pos.name;
+  for (const Position& pos : kPositions) EXPECT_EQ(pos.Get(e->wa), p + 5) << pos.name;
 }
 
 TEST_F(TextChange, TheOutOfSpaceMessageShowsWhileScreenOutputIsOff) {

@@ -156,7 +156,7 @@ TEST_F(Scrolling, DownFromTheLastCursorRowScrollsOneRowAndDrawsOnlyTheNewBottomR
   LineDown(*e);
   UpdateWindow(*e);
   EXPECT_EQ(e->wa.cursorRow, kRows - 1);
-  EXPECT_EQ(e->wa.topLine, LineAt(1));
+  EXPECT_EQ(uint16_t{e->wa.topLine}, LineAt(1));
   EXPECT_EQ(ScrollsSince(), 1u);
   EXPECT_EQ(CellsSince(), static_cast<uint64_t>(kCells));
   EXPECT_EQ(Shown(), Lines(1));
@@ -164,7 +164,7 @@ TEST_F(Scrolling, DownFromTheLastCursorRowScrollsOneRowAndDrawsOnlyTheNewBottomR
 
 TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
   Start(30);  // a far jump: the window starts at line 11
-  ASSERT_EQ(e->wa.topLine, LineAt(11));
+  ASSERT_EQ(uint16_t{e->wa.topLine}, LineAt(11));
   for (int i = 0; i < kRows - 2; ++i) LineUp(*e);
   UpdateWindow(*e);
   ASSERT_EQ(e->wa.cursorRow, 1);
@@ -173,7 +173,7 @@ TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
   LineUp(*e);
   UpdateWindow(*e);
   EXPECT_EQ(e->wa.cursorRow, 1);
-  EXPECT_EQ(e->wa.topLine, LineAt(10));
+  EXPECT_EQ(uint16_t{e->wa.topLine}, LineAt(10));
   EXPECT_EQ(h.machine->probes.rowsScrolled - scrolled, 1u);
   EXPECT_EQ(h.machine->probes.videoCellsStored - before, static_cast<uint64_t>(kCells));
   EXPECT_EQ(Shown(), Lines(10));
