@@ -163,7 +163,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   raw.c_cc[VTIME] = 0;
   g_signal.raw = raw;
 
-  int keyboardType = 0;
+  char keyboardType = 0;
   linuxConsole_ = ::ioctl(input_, KDGKBTYPE, &keyboardType) == 0;
   if (linuxConsole_) decoder_.heldModifiers = [this] { return ConsoleModifiers(); };
 

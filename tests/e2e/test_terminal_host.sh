@@ -93,7 +93,10 @@ wait_for "vell terminal probe"
 pid="$(program_pid)"
 tty="$(T display-message -p -t e2e '#{pane_tty}')"
 kill -s TSTP "$pid"
-sleep 0.3
+for _ in $(seq 1 60); do
+  [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
+  sleep 0.05
+done
 expect_eq "stopped" "$(ps -o stat= -p "$pid" | cut -c1)" "T"
 expect_eq "stopped: the terminal's modes" "$(stty -g -F "$tty")" "$(cat "$e2e_work/modes.before")"
 T send-keys -t e2e -R  # the pane's screen is wiped
