@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "editor/editor_paths.h"
+#include "engine/ascii.h"
 
 namespace vell::editor {
 
 namespace {
 
-constexpr uint8_t kCtrlZ = 0x1A;
 // The ^Z that ends a text is looked for in this many bytes at the file's end.
 constexpr uint16_t kCtrlZWindow = 512;
 
@@ -68,7 +68,7 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   cb.textLength = static_cast<uint16_t>(size);
   const uint16_t scanFrom = cb.textLength < kCtrlZWindow ? 0 : cb.textLength - kCtrlZWindow;
   for (uint16_t i = scanFrom; i < cb.textLength; ++i) {
-    if (text[i] == kCtrlZ) {
+    if (text[i] == engine::ascii::kCtrlZ) {
       cb.textLength = i;
       break;
     }
@@ -88,7 +88,7 @@ uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup) {
 
   // The text, then one ^Z.
   const uint8_t* text = TextBytes(api, cb, cb.textLength + 1u);
-  const uint8_t end = kCtrlZ;
+  const uint8_t end = engine::ascii::kCtrlZ;
   uint16_t transferred = 0;
   bool written = true;
   if (cb.textLength > 0) {

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "engine/ascii.h"
 #include "engine/dispatch.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
@@ -21,7 +22,6 @@ namespace vell::engine {
 namespace {
 
 constexpr uint8_t kKeepMode = 0xFF;
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kRetrace = 0x01;  // bit 0 of the display status port
 
 bool OutputOn(const Engine& e) { return e.wa.screenOutput != 0; }
@@ -277,7 +277,7 @@ bool ConfirmYesNo(Engine& e) {
 
 void WaitEscape(Engine& e) {
   WriteText(e, ". Press <ESC>");
-  while (ReadCharacterKey(e) != kEsc) {
+  while (ReadCharacterKey(e) != ascii::kEsc) {
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/ascii.h"
 #include "engine/dispatch.h"
 #include "engine/install_area.h"
 #include "engine/screen.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint8_t kDrawn = 0xFF;
 constexpr uint8_t kFirstKeyPending = 0xFF;
-constexpr uint8_t kLF = 0x0A;
 constexpr uint8_t kCtrlR = 0x12;
 constexpr uint8_t kCtrlU = 0x15;
 constexpr uint16_t kFileNameBuffer = 72;
@@ -81,7 +81,7 @@ bool CountLines(Engine& e, uint16_t& number) {
   uint16_t untilCheck = kLinesBetweenKeyChecks;
   const uint8_t* text = e.Bytes();
   for (uint16_t p = e.TextStart(); p < e.wa.lineStart; ++p) {
-    if (text[p] != kLF) continue;
+    if (text[p] != ascii::kLf) continue;
     ++lineEnds;
     if (--untilCheck == 0) {
       if (KeyReady(e)) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/blocks/error_list.h"
+#include "engine/ascii.h"
 #include "engine/dispatch.h"
 #include "engine/engine.h"
 #include "engine/install_area.h"
@@ -20,9 +21,6 @@ namespace vell::engine {
 
 namespace {
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kCtrlZ = 0x1A;
 
 constexpr uint16_t CellWord(CellPos p) { return static_cast<uint16_t>(p.column | p.row << 8); }
 constexpr CellPos WordCell(uint16_t w) {
@@ -93,8 +91,8 @@ void ResetState(Engine& e) {
   wa.optionString.capacity = sizeof wa.optionString.chars;
   wa.blockFileName.capacity = sizeof wa.blockFileName.chars;
 
-  wa.lineBuffer[kLineBufferSize] = kCR;
-  wa.lineBuffer[kLineBufferSize + 1] = kLF;
+  wa.lineBuffer[kLineBufferSize] = ascii::kCr;
+  wa.lineBuffer[kLineBufferSize + 1] = ascii::kLf;
 
   VideoState& v = wa.video;
   const uint8_t mode = v.videoModeInUse;
@@ -134,8 +132,8 @@ void BeginRun(Engine& e) {
   // stack mark is kept only as a record that a run is active.
   wa.savedStack = 0xFFFF;
 
-  e.At(e.TextEnd()) = kCR;
-  e.At(static_cast<uint16_t>(e.TextEnd() + 1)) = kLF;
+  e.At(e.TextEnd()) = ascii::kCr;
+  e.At(static_cast<uint16_t>(e.TextEnd() + 1)) = ascii::kLf;
   wa.control.textLength = static_cast<uint16_t>(wa.control.textLength + 1);
 
   wa.delimiterSet = DelimiterListOffset();
@@ -182,7 +180,7 @@ void EndRun(Engine& e, int16_t code) {
   SelectAttribute(e, ATTR_NORMAL);
 
   wa.control.textLength = static_cast<uint16_t>(wa.control.textLength - 1);
-  e.At(e.TextEnd()) = kCtrlZ;
+  e.At(e.TextEnd()) = ascii::kCtrlZ;
 
   // Back to a text offset: the run itself converts the cursor.
   wa.control.cursorOffset = static_cast<uint16_t>(CursorTextOffset(e) - e.TextStart());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/ascii.h"
 #include "engine/install_area.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
@@ -19,8 +20,6 @@ namespace vell::engine {
 namespace {
 
 constexpr uint8_t kTabByte = 0x09;
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
 
 uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
 bool InsertMode(const Engine& e) { return (e.wa.control.modeFlags & MF_INSERT) != 0; }
@@ -116,8 +115,8 @@ void AlignToLineAbove(Engine& e) {
 
 void InsertLineBreak(Engine& e, uint16_t p) {
   TextInsert(e, p, 2);
-  e.At(p) = kCR;
-  e.At(p + 1) = kLF;
+  e.At(p) = ascii::kCr;
+  e.At(p + 1) = ascii::kLf;
 }
 
 void SplitLine(Engine& e, uint8_t row, uint8_t column) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/ascii.h"
 #include "engine/screen.h"
 #include "engine/text/editing.h"
 #include "engine/text/text_buffer.h"
@@ -15,11 +16,6 @@ namespace vell::engine {
 
 namespace {
 
-constexpr uint8_t kNul = 0x00;
-constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kSpace = 0x20;
 
 // Where an over-long line is broken: the first 242 columns stay on it.
 constexpr uint16_t kBreakColumn = 242;
@@ -93,11 +89,11 @@ bool FetchLine(Engine& e) {
   for (;;) {
     NoteBoundaries(e, p, column);
     const uint8_t b = e.At(p);
-    if (b == kLf) break;
+    if (b == ascii::kLf) break;
     ++p;
-    if (b == kCr) {
+    if (b == ascii::kCr) {
       ++wa.lineLength;
-      if (!store(kSpace)) {
+      if (!store(ascii::kSpace)) {
         BreakLongLine(e);
         return true;
       }
@@ -108,8 +104,8 @@ bool FetchLine(Engine& e) {
     }
     ++wa.lineLength;
     bool room = store(b);
-    if (b == kTab) {
-      for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(kNul);
+    if (b == ascii::kTab) {
+      for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(ascii::kNul);
     }
     if (!room) {
       BreakLongLine(e);
@@ -120,7 +116,7 @@ bool FetchLine(Engine& e) {
   // included, lie after the line.
   if (!(wa.lineBlockFlags & LB_END_IN_LINE) && wa.control.blockEnd >= p) wa.lineBlockEnd = AFTER;
   if (!(wa.lineBlockFlags & LB_BEGIN_IN_LINE) && wa.control.blockBegin >= p) wa.lineBlockBegin = AFTER;
-  std::fill(line + column, line + kLineBufferSize, kSpace);
+  std::fill(line + column, line + kLineBufferSize, ascii::kSpace);
 
   AdjustColumn(e, wa.lineCursor);
   const bool wanted = wa.showLine != 0 || wa.redrawRow <= wa.cursorRow;
@@ -141,7 +137,7 @@ void StoreLine(Engine& e, uint16_t end) {
   if (wa.lineBlockBegin != AFTER && wa.lineBlockBegin > endPos) wa.lineBlockBegin = endPos;
   if (wa.lineBlockEnd != AFTER && wa.lineBlockEnd > endPos) wa.lineBlockEnd = endPos;
 
-  const auto kept = static_cast<uint16_t>(std::count_if(line, line + end, [](uint8_t b) { return b != kNul; }));
+  const auto kept = static_cast<uint16_t>(std::count_if(line, line + end, [](uint8_t b) { return b != ascii::kNul; }));
   const uint16_t newSize = kept + 1;
   const uint16_t oldSize = wa.lineLength;
   // One resize of the text per store; it may refuse for lack of space, and
@@ -155,9 +151,9 @@ void StoreLine(Engine& e, uint16_t end) {
     const uint16_t pos = LineBufferPos(column);
     if (pos == wa.lineBlockBegin) wa.control.blockBegin = out;
     if (pos == wa.lineBlockEnd) wa.control.blockEnd = out;
-    if (column < end && line[column] != kNul) e.At(out++) = line[column];
+    if (column < end && line[column] != ascii::kNul) e.At(out++) = line[column];
   }
-  e.At(out) = kCr;
+  e.At(out) = ascii::kCr;
 }
 
 void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
@@ -165,14 +161,14 @@ void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBla
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);
   for (int i = kLineBufferSize - 1; i >= 0; --i) {
-    if (line[i] != kSpace) return i;
+    if (line[i] != ascii::kSpace) return i;
   }
   return -1;
 }
 
 uint16_t LineIndexToOffset(Engine& e, uint16_t index) {
   const uint8_t* line = Line(e);
-  const auto fill = static_cast<uint16_t>(std::count(line, line + index, kNul));
+  const auto fill = static_cast<uint16_t>(std::count(line, line + index, ascii::kNul));
   return static_cast<uint16_t>(e.wa.lineStart + index - fill);
 }
 
@@ -186,11 +182,11 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
   uint16_t at = 0;     // display column of the next byte
   uint16_t width = 0;  // one past the last non-blank column
   auto place = [&](uint8_t b) {
-    if (b == kTab) {
+    if (b == ascii::kTab) {
       at = NextTabStop(at);
       width = at;
     } else {
-      if (b != kSpace) width = at + 1;
+      if (b != ascii::kSpace) width = at + 1;
       ++at;
     }
   };
@@ -199,25 +195,25 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
       for (uint16_t k = 0; k < count; ++k) place(byte);
       if (overwrite) continue;
     }
-    if (line[i] != kNul) place(line[i]);
+    if (line[i] != ascii::kNul) place(line[i]);
   }
   return width <= kLastContentColumn + 1;
 }
 
 bool LineInsertAt(Engine& e, uint16_t i) {
   uint8_t* line = Line(e);
-  if (i > kLastCursorColumn || line[kLastCursorColumn] != kSpace) return false;
-  if (i <= kLastContentColumn && line[kLastContentColumn] != kSpace) {
+  if (i > kLastCursorColumn || line[kLastCursorColumn] != ascii::kSpace) return false;
+  if (i <= kLastContentColumn && line[kLastContentColumn] != ascii::kSpace) {
     // The content reaches the last column: the gap can only take the place
     // of a byte of tab fill after i, which re-tabbing recomputes anyway.
-    uint8_t* fill = std::find(line + i, line + kLastContentColumn + 1, kNul);
+    uint8_t* fill = std::find(line + i, line + kLastContentColumn + 1, ascii::kNul);
     if (fill == line + kLastContentColumn + 1) return false;
     LineDeleteAt(e, static_cast<uint16_t>(fill - line));
   }
   const uint16_t pos = LineBufferPos(i);
   ForBoundariesInLine(e, [pos](uint16_t b) { return b >= pos ? static_cast<uint16_t>(b + 1) : b; });
   std::copy_backward(line + i, line + kLastContentColumn + 1, line + kLastCursorColumn + 1);
-  line[kLastCursorColumn] = kSpace;
+  line[kLastCursorColumn] = ascii::kSpace;
   return true;
 }
 
@@ -227,20 +223,20 @@ void LineDeleteAt(Engine& e, uint16_t i) {
   const uint16_t pos = LineBufferPos(i);
   ForBoundariesInLine(e, [pos](uint16_t b) { return b > pos ? static_cast<uint16_t>(b - 1) : b; });
   std::copy(line + i + 1, line + kLineBufferSize, line + i);
-  line[kLineBufferSize - 1] = kSpace;
+  line[kLineBufferSize - 1] = ascii::kSpace;
 }
 
 void RetabLine(Engine& e) {
   uint8_t* line = Line(e);
   for (uint16_t i = 0; i < kLineBufferSize; ++i) {
-    while (line[i] == kNul) LineDeleteAt(e, i);
+    while (line[i] == ascii::kNul) LineDeleteAt(e, i);
   }
   for (uint16_t c = 0; c <= kLastCursorColumn; ++c) {
-    if (line[c] != kTab) continue;
+    if (line[c] != ascii::kTab) continue;
     uint16_t filled = 0;
     // Refused only when the caller skipped LineHasRoom: the tab then keeps
     // less fill, and no character is lost.
-    while (filled < TabFill(c) && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = kNul;
+    while (filled < TabFill(c) && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = ascii::kNul;
     c = static_cast<uint16_t>(c + filled);
   }
   PlaceCursor(e);
@@ -250,7 +246,7 @@ void RetabLine(Engine& e) {
 std::optional<uint16_t> NextLine(Engine& e, uint16_t p) {
   const uint16_t end = e.TextEnd();
   for (uint16_t q = p; q < end; ++q) {
-    if (e.At(q) == kLf) return static_cast<uint16_t>(q + 1);
+    if (e.At(q) == ascii::kLf) return static_cast<uint16_t>(q + 1);
   }
   return std::nullopt;
 }
@@ -259,14 +255,14 @@ std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart) {
   if (lineStart <= kTextStart) return std::nullopt;
   // The byte before a line start is its predecessor's LF; look before it.
   for (int32_t q = int32_t{lineStart} - 2; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == kLf) return static_cast<uint16_t>(q + 1);
+    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
   }
   return kTextStart;
 }
 
 uint16_t LineStartOf(Engine& e, uint16_t p) {
   for (int32_t q = int32_t{p} - 1; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == kLf) return static_cast<uint16_t>(q + 1);
+    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
   }
   return kTextStart;
 }

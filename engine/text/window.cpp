@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/ascii.h"
 #include "engine/dispatch.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
@@ -15,11 +16,6 @@ namespace vell::engine {
 
 namespace {
 
-constexpr uint8_t kNul = 0x00;
-constexpr uint8_t kTab = 0x09;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kSpace = 0x20;
 
 bool ScreenOn(const Engine& e) { return e.wa.screenOutput != 0; }
 bool BlockShown(const Engine& e) { return (e.wa.control.modeFlags & MF_BLOCK) != 0; }
@@ -42,7 +38,7 @@ class RowBuilder {
   void PutByte(uint8_t b, uint8_t plain) {
     if (b == 0xFF) {
       Put(0x01, plain);
-    } else if (b < kSpace) {
+    } else if (b < ascii::kSpace) {
       Put(static_cast<uint8_t>(b + 0x40), Attribute(e_, ATTR_LOW));
     } else {
       Put(b, plain);
@@ -50,7 +46,7 @@ class RowBuilder {
   }
   // Blanks up to and including the window's last column.
   void Fill(uint8_t attribute) {
-    while (cell_ <= e_.wa.lastColumn) Put(kSpace, attribute);
+    while (cell_ <= e_.wa.lastColumn) Put(ascii::kSpace, attribute);
   }
 
  private:
@@ -127,7 +123,7 @@ void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
   uint16_t column = fromColumn;
   for (; column < end && !row.TextFull(); ++column) {
     const uint8_t b = line[column];
-    row.PutByte(b == kNul || b == kTab ? kSpace : b, LineAttribute(e, column));
+    row.PutByte(b == ascii::kNul || b == ascii::kTab ? ascii::kSpace : b, LineAttribute(e, column));
   }
   // A full row takes the last drawn column's attribute for its last cell.
   row.Fill(LineAttribute(e, column < end ? column - 1 : column));
@@ -162,15 +158,15 @@ void DrawRow(Engine& e, uint8_t row, uint16_t p) {
   uint8_t fill = TextAttribute(e, q);
   while (q < end) {
     const uint8_t b = e.At(q);
-    if (b == kCr || b == kLf) {
+    if (b == ascii::kCr || b == ascii::kLf) {
       fill = TextAttribute(e, q);
       break;
     }
     if (image.TextFull()) break;
     const uint8_t attribute = TextAttribute(e, q);
-    if (b == kTab) {
+    if (b == ascii::kTab) {
       for (const uint16_t stop = (column / 8 + 1) * 8; column < stop && !image.TextFull(); ++column) {
-        if (column >= wa.leftColumn) image.Put(kSpace, attribute);
+        if (column >= wa.leftColumn) image.Put(ascii::kSpace, attribute);
       }
     } else {
       if (column >= wa.leftColumn) image.PutByte(b, attribute);

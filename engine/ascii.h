@@ -1,0 +1,16 @@
+// The control bytes that the text, the line buffer and the keys are made of.
+#pragma once
+
+#include <cstdint>
+
+namespace vell::engine::ascii {
+
+constexpr uint8_t kNul = 0x00;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kSpace = 0x20;
+
+}  // namespace vell::engine::ascii
