@@ -180,15 +180,13 @@ void EditorReset(Interface& api, EditorControlBlock& cb) { EngineCall(api, cb, e
 
 int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view startKeys) {
   if (!startKeys.empty()) {
-    // The new keys go in front of any keys an earlier run left queued; the
-    // queue keeps at most 255 keys and its NUL, so the newest keys win.
+    // The keys overwrite the front of the queue and no NUL is written: the
+    // queue's last byte is never written here, and the edit loop keeps the
+    // queue NUL-terminated as it takes keys from its front. Keys an earlier
+    // run left queued beyond the new ones stay queued behind them.
     uint8_t* queue = api.machine.memory.At(cb.startCommands, kStartQueueBytes);
-    const size_t queued = strnlen(reinterpret_cast<const char*>(queue), kStartQueueBytes - 1);
-    const size_t added = std::min(startKeys.size(), size_t{kStartQueueBytes - 1});
-    const size_t kept = std::min(queued, size_t{kStartQueueBytes - 1} - added);
-    std::memmove(queue + added, queue, kept);
-    std::memcpy(queue, startKeys.data(), added);
-    queue[added + kept] = 0;
+    const size_t count = std::min(startKeys.size(), size_t{kStartQueueBytes - 1});
+    std::memcpy(queue, startKeys.data(), count);
   }
   return static_cast<int16_t>(EngineCall(api, cb, engine::EngineEdit));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/install_area.h"
@@ -72,8 +73,8 @@ TEST(EditorInitTest, SnowCheckTrueSetsTheSnowByte) {
   EXPECT_EQ(h.machine->memory.At(options.screenSettings, 19)[6], 0xFF);
 }
 
-// The six small blocks take 416 bytes in whole paragraphs; the WorkArea's
-// block of workSize + 15 bytes comes after them.
+// The memory check covers the WorkArea's block of workSize + 15 bytes alone;
+// when that block takes the whole heap the small blocks come from elsewhere.
 TEST(EditorInitTest, RefusesWhenTheHeapCannotHoldTheWorkAreaAndObtainsNothing) {
   constexpr uint16_t kWork = 2000;
   for (uint32_t spare : {14u, 15u}) {
@@ -138,16 +139,26 @@ TEST(EngineCallTest, ConvertsTextPositionsInAndOut) {
   EXPECT_EQ(h.cb.cursorOffset, 5);
 }
 
-TEST(EditorRunTest, StartKeysGoInFrontOfKeysStillQueued) {
+// ^K^S from the queue ends a run at once and leaves the rest of the queue for
+// the next run. Start keys overwrite the front of the queue: the older keys
+// beyond them stay queued behind them.
+TEST(EditorRunTest, StartKeysOverwriteTheFrontOfTheQueue) {
   Harness h;
   h.SetText("");
-  const char* queue = reinterpret_cast<const char*>(h.machine->memory.At(h.cb.startCommands, 256));
-  // ^K^S ends the run at once and leaves the rest of the queue.
-  EXPECT_EQ(h.Run("", "\x0B\x13" "abc"), 2);
-  EXPECT_STREQ(queue, "abc");
+  const auto queue = [&] { return Bytes(h, h.cb.startCommands, 256); };
+  const auto queued = [](std::string keys) {
+    std::vector<uint8_t> bytes(keys.begin(), keys.end());
+    bytes.resize(256, 0);
+    return bytes;
+  };
+  EXPECT_EQ(h.Run("", "\x0B\x13" "abcd"), 2);
+  EXPECT_EQ(queue(), queued("abcd"));
   EXPECT_EQ(h.Run("", "\x0B\x13"), 2);
-  EXPECT_STREQ(queue, "abc");
-  EXPECT_EQ(h.Text(), "");
+  EXPECT_EQ(queue(), queued("cd"));
+  // Empty start keys leave the queue as it is: its keys are typed first.
+  EXPECT_EQ(h.Run("^K^Q"), 0);
+  EXPECT_EQ(h.Text(), "cd");
+  EXPECT_EQ(queue(), queued(""));
 }
 
 TEST(EditorModifiedTest, FollowsTheStatusBitAndTheReset) {
