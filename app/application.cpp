@@ -126,6 +126,7 @@ bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
   // on editing to save again or to abandon.
   app.saveFailed = true;
   WriteHintLine(app, message);
+  app.machine.console.GotoXY(1, 25);
   bool extended = false;
   ReadWholeKey(app.machine.console, extended);
   ShowHintLine(app);

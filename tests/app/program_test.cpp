@@ -54,7 +54,9 @@ TEST(ProgramTest, ANewFileIsAnnouncedLeavesNothingBehindAndSavingCreatesIt) {
   Harness h;
   // The script ends while the editor waits for the first key.
   EXPECT_THROW(h.RunApp({"new", "other"}, ""), ScriptEnded);
-  EXPECT_GE(h.AppHost().delayedMilliseconds(), 2000u);
+  ASSERT_EQ(h.AppDelays().size(), 1u);
+  EXPECT_EQ(h.AppDelays()[0].milliseconds, 2000u);
+  EXPECT_EQ(h.AppDelays()[0].cursorRow, Padded("New File"));
   EXPECT_FALSE(h.Exists("work/new.txt"));
 
   EXPECT_EQ(h.RunApp({"new", "other"}, "^K^D"), 0);
@@ -80,6 +82,15 @@ TEST(ProgramTest, AbandoningAChangedTextAsksAndIgnoresOtherKeys) {
   EXPECT_EQ(h.ReadFile("work/ask.txt"), "abc\r\n");
   EXPECT_EQ(h.RunApp({"ask"}, "x^K^Qy"), 0);
   EXPECT_EQ(h.ReadFile("work/ask.txt"), "xabc\r\n\x1A");
+}
+
+// Both keys enter the move/resize mode, which Enter leaves; editing goes on
+// with the cursor where it was.
+TEST(ProgramTest, F10AndCtrlKCtrlSEnterTheMoveResizeMode) {
+  Harness h;
+  h.WriteFile("work/move.txt", "abc\r\n");
+  EXPECT_EQ(h.RunApp({"move"}, "x<F10><Enter>y^K^S<Enter>z^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/move.txt"), "xyzabc\r\n\x1A");
 }
 
 TEST(ProgramTest, AbandoningAnUnchangedTextLeavesWithoutAsking) {
@@ -155,6 +166,16 @@ TEST(ProgramTest, AFailedSaveShowsWhyKeepsEditingAndEndsWithExitCodeOne) {
   }
   EXPECT_EQ(code, 1);
   EXPECT_EQ(h.ReadFile("work/big.txt"), old);
+
+  // A later save that works ends the program as usual.
+  std::string deleteLines;
+  for (int line = 0; line < 98; ++line) deleteLines += "^Y";
+  {
+    test::SmallFileLimit limit;
+    code = h.RunApp({"big"}, "^K^D<Esc>" + deleteLines + "^K^D");
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(h.ReadFile("work/big.txt"), old.substr(0, 100) + "\x1A");
 }
 
 // Each failure's message stands on the hint line while the program waits
@@ -170,6 +191,10 @@ TEST(ReportSaveErrorTest, ShowsEachResultsMessageAndWaitsForAKey) {
     Harness h;
     EXPECT_THROW(ReportSaveError(*h.app, code, "C:\\F.TXT"), ScriptEnded);
     EXPECT_EQ(h.ScreenRow(24), Padded(message)) << code;
+    uint8_t row = 0, column = 0;
+    h.machine->video.GetCursor(row, column);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(column, 0);
     EXPECT_TRUE(h.app->saveFailed);
   }
   Harness h;

@@ -18,6 +18,24 @@ namespace vell::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A scripted host that tells the harness about each wait.
+class WatchedHost : public platform::ScriptedHost {
+ public:
+  WatchedHost(std::string_view script, std::function<void(unsigned)> onDelay)
+      : ScriptedHost(script), onDelay_(std::move(onDelay)) {}
+  void Delay(unsigned milliseconds) override {
+    ScriptedHost::Delay(milliseconds);
+    onDelay_(milliseconds);
+  }
+
+ private:
+  std::function<void(unsigned)> onDelay_;
+};
+
+}  // namespace
+
 fs::path Harness::MakeRoot(const std::string& workingDirectory) {
   std::string pattern = (fs::temp_directory_path() / "vell-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -137,7 +155,12 @@ bool Harness::Exists(std::string_view relative) const {
 int Harness::RunApp(std::vector<std::string> arguments, std::string_view script,
                     const std::function<void(platform::Machine&)>& prepare) {
   appMachine_.reset();
-  appHost_ = std::make_unique<platform::ScriptedHost>(script);
+  appDelays_.clear();
+  appHost_ = std::make_unique<WatchedHost>(script, [this](unsigned milliseconds) {
+    uint8_t row = 0, column = 0;
+    appMachine_->video.GetCursor(row, column);
+    appDelays_.push_back({milliseconds, appMachine_->video.RowText(row)});
+  });
   appMachine_ = std::make_unique<platform::Machine>(*appHost_, std::move(arguments), DriveConfig());
   if (prepare) prepare(*appMachine_);
   return app::RunProgram(*appMachine_);

@@ -72,6 +72,13 @@ class Harness {
              const std::function<void(platform::Machine&)>& prepare = {});
   std::string AppRow(int row) const;
   std::vector<uint8_t> AppAttrs(int row) const;
+  // Each wait of the last RunApp program: its length and the screen row the
+  // cursor stood on while it lasted.
+  struct AppDelay {
+    unsigned milliseconds;
+    std::string cursorRow;
+  };
+  const std::vector<AppDelay>& AppDelays() const { return appDelays_; }
   platform::ScriptedHost& AppHost() { return *appHost_; }
   platform::Machine& AppMachine() { return *appMachine_; }
 
@@ -89,6 +96,7 @@ class Harness {
   static std::filesystem::path MakeRoot(const std::string& workingDirectory);
   std::unique_ptr<platform::ScriptedHost> appHost_;
   std::unique_ptr<platform::Machine> appMachine_;
+  std::vector<AppDelay> appDelays_;
 };
 
 // While it lives, writes that take a file past 4 KiB fail (the process's
