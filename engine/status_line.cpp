@@ -136,8 +136,8 @@ void TakeBackAll(Engine& e, Answer& a, uint8_t recall) {
   while (a.length() < recall) TakeBackOne(e, a, recall);
 }
 
-// The offered answer gives way to the first key that edits: it is erased
-// from the screen (and stays recallable) before that key acts.
+// A character or Right as the first key erases the offered answer from the
+// screen (it stays recallable) before it acts.
 void FirstKeyErases(Engine& e, Answer& a) {
   if (e.wa.promptFirstKey != kFirstKeyPending) return;
   e.wa.promptFirstKey = 0;
@@ -238,11 +238,19 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
 
   for (;;) {
     const KeyCommand key = GetCommandQuietly(e);
+    const bool command = key.kind == KeyCommand::Kind::Command;
     if (key.kind == KeyCommand::Kind::Character) {
       AddChar(e, a, recall, key.value);
       continue;
     }
-    if (key.kind == KeyCommand::Kind::Nothing) {
+    if (command && key.value == kLiteralChar) {
+      // The ^P itself is no first key: the literal byte is.
+      AddChar(e, a, recall, ReadKeyboard(e));
+      continue;
+    }
+    if (command && key.value == kCharRight) FirstKeyErases(e, a);
+    e.wa.promptFirstKey = 0;
+    if (!command) {
       CheckAbort(e, e.wa.keyBuffer[1]);
       continue;
     }
@@ -251,7 +259,6 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
         a.at(a.length()) = 0;
         return;
       case kCharRight:
-        FirstKeyErases(e, a);
         TakeBackOne(e, a, recall);
         break;
       case kWordRight:
@@ -265,16 +272,10 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
       case kMarkBlockBegin:
         EraseLast(e, a);
         break;
-      case kLiteralChar:
-        // The ^P itself is no first key: the literal byte is.
-        AddChar(e, a, recall, ReadKeyboard(e));
-        continue;
       default:
-        if (e.wa.keyBuffer[1] != kCtrlR) continue;
-        TakeBackAll(e, a, recall);
+        if (e.wa.keyBuffer[1] == kCtrlR) TakeBackAll(e, a, recall);
         break;
     }
-    e.wa.promptFirstKey = 0;
   }
 }
 

@@ -16,8 +16,9 @@ void PromptText(Engine& e, const char* text);
 void MessageText(Engine& e, const char* text);
 // Prompt input into a PromptBuffer (capacity byte, length byte, characters,
 // NUL) after a question written with PromptText. The previous answer is
-// offered: Enter accepts it, a character replaces it, Right starts again
-// from its first character; its characters stay recallable while editing.
+// offered: as the first key, Enter accepts it, a character replaces it and
+// Right starts again from its first character; any other first key edits
+// it. Its characters stay recallable while editing.
 void ReadAnswer(Engine& e, uint8_t* buffer);
 // ^U abandons the current command with "*** INTERRUPTED"; other keys do nothing.
 void CheckAbort(Engine& e, uint8_t key);

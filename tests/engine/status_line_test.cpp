@@ -264,6 +264,9 @@ TEST_F(Prompt, EditingAndRecall) {
       {"", "a^P^Ab<Backspace><Backspace><Enter>", "a", "Find: a"},
       {"hello", "^P^A<Enter>", "\x01", "Find: ^A"},
       {"", "a^Kzb^Y<Enter>", "ab", "Find: ab"},
+      // Any other first key, even one that does nothing, keeps the offered answer.
+      {"hello", "^Kzx<Enter>", "hellox", "Find: hellox"},
+      {"hello", "<Up>x<Enter>", "hellox", "Find: hellox"},
   };
   for (const Case& c : cases) {
     Engine e = Ask(c.previous, c.keys);
