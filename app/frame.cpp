@@ -35,7 +35,12 @@ constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanDown
 // The start keys of a redraw-only run: ^K^S, which the exit table ends at once.
 constexpr std::string_view kRedrawRunKeys = "\x0B\x13";
 
+// The shift-state word at 0040h:0017h. This machine has no keyboard
+// interrupt to keep it current: the BIOS shift-state service brings it up to
+// date first, so that a lock pressed before a key already shows while that
+// key is waited for.
 uint16_t ShiftStateWord(Application& app) {
+  app.machine.keyboard.ShiftState();
   return app.machine.memory.Word(platform::Linear(platform::bda::kSegment, platform::bda::kShiftState));
 }
 
@@ -99,7 +104,7 @@ void DrawFrameAndTitle(Application& app) {
   const editor::EditorControlBlock& w = app.instance;
   DrawFrame(app, FrameChars, w.windowLeft, w.windowTop, w.windowRight, w.windowBottom);
   // On the bottom edge, from the column that centres a 23-cell title; the
-  // title text itself has 25 characters, so it reaches one cell further right.
+  // title's 25 characters run two cells further right.
   const std::string_view title = kTitle;
   const int column = (w.windowLeft + w.windowRight - 23) / 2 + 2;
   editor::EditorWriteAt(app.api, static_cast<uint16_t>(column), w.windowBottom + 2u,
@@ -114,20 +119,21 @@ void MoveResizeMode(Application& app) {
   bool refresh = false;
   for (bool done = false; !done;) {
     if (refresh) refresh = !RefreshWindow(app);
-    do {
+    bool moving = false;
+    for (bool keyWaiting = false; !keyWaiting;) {
+      // The word is read after the key test, so that it goes with the key found.
+      keyWaiting = console.KeyPressed();
       const uint16_t state = ShiftStateWord(app);
+      moving = (state & platform::shift::kScrollLock) != 0;
       if (state != shownState) {
         ShowLockIndicators(app, state);
         shownState = state;
       }
-    } while (!console.KeyPressed());
+    }
 
     const uint8_t key = console.ReadKey();
     if (key == 0 && console.KeyPressed()) {
-      const uint8_t scan = console.ReadKey();
-      // Scroll Lock as it stands when the key is taken.
-      const bool moving = (ShiftStateWord(app) & platform::shift::kScrollLock) != 0;
-      if (StepWindow(app, scan, moving)) refresh = true;
+      if (StepWindow(app, console.ReadKey(), moving)) refresh = true;
     } else if (key == kEnter) {
       done = true;
     }

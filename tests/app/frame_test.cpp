@@ -203,6 +203,28 @@ TEST(MoveResizeTest, ScrollLockSwitchesBetweenResizingAndMoving) {
   EXPECT_EQ(h.ScreenRow(24).substr(71, 8), "CL NL SL");
 }
 
+// Scroll Lock toggled before a key counts for that key, whether the mode
+// was just entered or has handled other keys since.
+TEST(MoveResizeTest, ScrollLockPressedBeforeAKeyCountsForIt) {
+  struct Case {
+    uint8_t shift;
+    const char* keys;
+    Window after;
+  };
+  const Case cases[] = {
+      {0x00, "<ScrollLock><Right><Enter>", {2, 1, 61, 22}},
+      {0x00, "x<ScrollLock><Right><Enter>", {2, 1, 61, 22}},
+      {0x10, "x<ScrollLock><Right><Enter>", {1, 1, 61, 22}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.host.SetShiftState(c.shift);
+    SetWindow(h, {1, 1, 60, 22});
+    MoveResize(h, c.keys);
+    EXPECT_EQ(WindowOf(h), c.after) << c.keys;
+  }
+}
+
 TEST(MoveResizeTest, EveryChangeOfTheShiftStateRewritesTheIndicators) {
   auto cellsStored = [](std::string_view keys) {
     Harness h;
@@ -211,8 +233,8 @@ TEST(MoveResizeTest, EveryChangeOfTheShiftStateRewritesTheIndicators) {
     return h.machine->probes.videoCellsStored - start;
   };
   const uint64_t enterAlone = cellsStored("<Enter>");
-  EXPECT_EQ(cellsStored("<shift:01><idle:3><Enter>"), enterAlone + 8);
-  EXPECT_EQ(cellsStored("<shift:04><idle:3><shift:00><idle:3><Enter>"), enterAlone + 16);
+  EXPECT_EQ(cellsStored("<idle:3><shift:01><idle:3><Enter>"), enterAlone + 8);
+  EXPECT_EQ(cellsStored("<idle:3><shift:04><idle:3><shift:00><idle:3><Enter>"), enterAlone + 16);
   EXPECT_EQ(cellsStored("x<Esc><F1><Home>^K<Enter>"), enterAlone) << "other keys are ignored";
 }
 
