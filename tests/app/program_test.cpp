@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
@@ -108,9 +110,12 @@ struct LoadFailure {
 TEST(ProgramTest, LoadFailuresAreReportedOnTheHintLineWithExitCodeOne) {
   Harness h;
   h.WriteFile("work/huge.txt", std::string(64253, 'h'));
+  // A pipe opens but has no size to read.
+  ASSERT_EQ(::mkfifo(h.HostPath("work/pipe.txt").c_str(), 0644), 0);
   const LoadFailure cases[] = {
       {"nodir\\x", "Illegal file name C:\\WORK\\NODIR\\X.TXT"},
       {"huge", "Insufficient text buffer size"},
+      {"pipe", "Unknown read error"},
   };
   for (const LoadFailure& c : cases) {
     EXPECT_EQ(h.RunApp({c.name}, ""), 1) << c.name;
@@ -199,6 +204,35 @@ TEST(ReportSaveErrorTest, ShowsEachResultsMessageAndWaitsForAKey) {
   }
   Harness h;
   EXPECT_TRUE(ReportSaveError(*h.app, 0, "C:\\F.TXT"));
+}
+
+// A host that hands out Alt-F7 (00h 6Eh) and Shift-F6 (00h 59h) before its
+// script: extended keys whose scan codes read as 'n' and 'Y'.
+class ExtendedKeysFirst : public platform::ScriptedHost {
+ public:
+  explicit ExtendedKeysFirst(std::string_view script) : ScriptedHost(script) {}
+  std::optional<uint16_t> PollKey(const platform::ScreenView& screen) override {
+    if (!words_.empty()) return words_.front();
+    return ScriptedHost::PollKey(screen);
+  }
+  void TakeKey() override {
+    if (words_.empty()) return ScriptedHost::TakeKey();
+    words_.pop_front();
+  }
+
+ private:
+  std::deque<uint16_t> words_{0x6E00, 0x5900};
+};
+
+// A function key never answers the question, so it cannot drop the changes.
+TEST(AskYesNoTest, IgnoresExtendedKeysWhole) {
+  Harness h;
+  ExtendedKeysFirst host("y");
+  platform::Machine machine(host, {}, h.DriveConfig());
+  Application app(machine);
+  ASSERT_EQ(InitInstance(app), editor::kInitReady);
+  EXPECT_TRUE(AskYesNo(app, "File modified. Save it? (Y/N) "));
+  EXPECT_TRUE(host.ScriptDone());
 }
 
 TEST(WriteHintLineTest, WritesExactly80CharactersInTheMessageAttribute) {
