@@ -103,6 +103,20 @@ TEST_F(WriteAtTest, ATextPastColumn80ContinuesOnTheNextRowAndTheCursorStays) {
   EXPECT_EQ(column, 7);
 }
 
+// With snow avoidance each cell waits for a retrace, and each wait ends on a
+// status-port read that finds bit 0 set; the port's bit 0 alternates, so its
+// next read finds it clear. Without snow avoidance the port is not read.
+TEST_F(WriteAtTest, WaitsForTheRetraceOnlyWithSnowAvoidance) {
+  platform::Video& video = h.machine->video;
+  for (const uint8_t snowWait : {0xFF, 0x00}) {
+    h.api.CurrentEngine().wa.video.snowWait = snowWait;
+    while ((video.ReadStatusPort() & 1) != 0) {
+    }
+    EditorWriteAt(h.api, 1, 1, "ab");
+    EXPECT_EQ(video.ReadStatusPort() & 1, snowWait != 0 ? 0 : 1) << "snow wait " << int{snowWait};
+  }
+}
+
 TEST_F(WriteAtTest, StopsAtTheEndOfTheScreen) {
   const uint64_t storedBefore = h.machine->probes.videoCellsStored;
   EditorWriteAt(h.api, 75, 25, "0123456789");
