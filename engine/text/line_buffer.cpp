@@ -16,7 +16,6 @@ namespace vell::engine {
 
 namespace {
 
-
 // Where an over-long line is broken: the first 242 columns stay on it.
 constexpr uint16_t kBreakColumn = 242;
 // The last column the line's content may use; the two after it stay blank.

@@ -16,7 +16,6 @@ namespace vell::engine {
 
 namespace {
 
-
 bool ScreenOn(const Engine& e) { return e.wa.screenOutput != 0; }
 bool BlockShown(const Engine& e) { return (e.wa.control.modeFlags & MF_BLOCK) != 0; }
 uint8_t Attribute(const Engine& e, uint8_t role) { return e.wa.video.attributeSet[role]; }
@@ -117,6 +116,7 @@ void InsertTopRows(Engine& e, unsigned k) {
 
 void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
   WorkArea& wa = e.wa;
+  wa.drawFromLine = 0xFF;
   const uint8_t* line = wa.lineBuffer;
   const auto end = static_cast<uint16_t>(std::max(LastNonBlank(e), int{wa.lineCursor}) + 1);
   RowBuilder row(e, windowColumn);
@@ -128,13 +128,10 @@ void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
   // A full row takes the last drawn column's attribute for its last cell.
   row.Fill(LineAttribute(e, column < end ? column - 1 : column));
   OutputRow(e, wa.cursorRow, windowColumn);
+  wa.drawFromLine = 0;
 }
 
-void ShowCursorLine(Engine& e) {
-  e.wa.drawFromLine = 0xFF;
-  DrawCursorRowFrom(e, e.wa.leftColumn, 0);
-  e.wa.drawFromLine = 0;
-}
+void ShowCursorLine(Engine& e) { DrawCursorRowFrom(e, e.wa.leftColumn, 0); }
 
 void RequestRedraw(Engine& e) { e.wa.redrawRow = 1; }
 
@@ -152,7 +149,9 @@ void DrawRow(Engine& e, uint8_t row, uint16_t p) {
     return;
   }
   // `column` is the display column of the byte at q; bytes left of
-  // leftColumn take no cells. A CR ends the visible line wherever it stands.
+  // leftColumn take no cells. A CR ends the visible line wherever it stands,
+  // left of leftColumn too, so that scrolling sideways never shows the bytes
+  // that a lone CR hides; a bare LF ends it as it ends the fetched line.
   uint16_t column = 0;
   uint16_t q = p;
   uint8_t fill = TextAttribute(e, q);

@@ -139,6 +139,22 @@ TEST(LineBuffer, AStoredLineResizesTheTextOnceAndTypingNeverDoes) {
   EXPECT_EQ(RunText(e), "xyz\twabc\r\nnext\r");
 }
 
+TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
+  CursorLine line("abc\r\nnext");
+  Engine& e = line.E();
+  TypeChar(e, 'x');
+  TypeChar(e, 'y');
+  e.wa.control.textLimit = static_cast<uint16_t>(e.TextEnd() + 1);
+  line.h.host.Append("<Esc>");
+  EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
+  EXPECT_TRUE(LineLoaded(e));
+  EXPECT_EQ(Columns(e, 0, 6), "xyabc ");
+  EXPECT_EQ(RunText(e), "abc\r\nnext\r");
+  DeleteChar(e);
+  StoreLineTrimmed(e);
+  EXPECT_EQ(RunText(e), "xybc\r\nnext\r") << "shortened, the line fits";
+}
+
 TEST(LineBuffer, AStoreLeavesTheBytesAfterALoneCr) {
   CursorLine line("ab\rcd\r\nnext");
   Engine& e = line.E();
@@ -152,11 +168,12 @@ TEST(LineBuffer, TheBlockFollowsTypingAndDeletingInTheCursorLine) {
   h.SetText("0123456789\r\nnext");
   h.cb.blockBegin = 3;  // "3456"
   h.cb.blockEnd = 7;
-  // x before the block, y inside it, and the byte right after it ("7") deleted.
-  EXPECT_EQ(h.Run("<Right>x<Right><Right><Right>y<Right><Right><Right><Del>^K^D"), -1);
-  EXPECT_EQ(h.Text(), "0x123y45689\r\nnext");
-  EXPECT_EQ(uint16_t{h.cb.blockBegin}, 4);
-  EXPECT_EQ(uint16_t{h.cb.blockEnd}, 9);
+  // x before the block and x on its first character, y inside it, and the
+  // byte right after it ("7") deleted.
+  EXPECT_EQ(h.Run("<Right>x<Right><Right>x<Right>y<Right><Right><Right><Del>^K^D"), -1);
+  EXPECT_EQ(h.Text(), "0x12x3y45689\r\nnext");
+  EXPECT_EQ(uint16_t{h.cb.blockBegin}, 5);
+  EXPECT_EQ(uint16_t{h.cb.blockEnd}, 10);
 }
 
 TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
@@ -185,6 +202,23 @@ TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
   FetchLine(e);
   EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, BEFORE);
   EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(5));
+}
+
+TEST(LineBuffer, ABoundaryOnTheLfOrBehindALoneCrLiesAfterTheLine) {
+  // Text offset 3 is the LF, or the c that the lone CR hides.
+  for (const std::string text : {"ab\r\ncd", "ab\rcd\r\nx"}) {
+    Harness h;
+    h.SetText(text);
+    h.cb.blockBegin = 1;
+    h.cb.blockEnd = 3;
+    Engine e = h.BeginTestRun();
+    EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(1)) << text;
+    EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, AFTER) << text;
+    e.wa.control.blockBegin = kTextStart + 3;
+    e.wa.control.blockEnd = kTextStart + 5;
+    FetchLine(e);
+    EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, AFTER) << text;
+  }
 }
 
 TEST(LineBuffer, ColumnsBecomeTextOffsetsWithoutTheTabFill) {
@@ -300,6 +334,10 @@ TEST(LineBuffer, LineNavigation) {
   EXPECT_EQ(LineStartOf(e, s + 5), s + 5);
   EXPECT_EQ(LineStartOf(e, s + 7), s + 5);
   EXPECT_EQ(LineStartOf(e, s + 10), s + 9);
+
+  CursorLine leading("\nab");
+  EXPECT_EQ(PrevLine(leading.E(), s + 1), s) << "the empty line of a leading LF";
+  EXPECT_EQ(LineStartOf(leading.E(), s + 2), s + 1);
 }
 
 }  // namespace

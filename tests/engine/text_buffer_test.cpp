@@ -227,6 +227,12 @@ TEST_F(ErrorList, NoListIsTouchedWithoutOne) {
   e->wa.control.auxBlock.offset = 0xFFFF;
   TextInsert(*e, p, 4);
   EXPECT_EQ(PositionOf(0), 20);
+  // Nor is one behind a null pointer: the interrupt vectors at 0:0 stay.
+  uint8_t* vectors = h.machine->memory.At(0, 6);
+  std::memcpy(vectors, list, 6);
+  e->wa.control.auxBlock = {};
+  TextInsert(*e, p, 4);
+  EXPECT_EQ(vectors[1], 20);
 }
 
 }  // namespace

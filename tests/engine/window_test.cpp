@@ -54,10 +54,11 @@ constexpr uint16_t LineAt(int k) { return static_cast<uint16_t>(kTextStart + 5 *
 class Rendering : public ::testing::TestWithParam<int> {};
 
 TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
-  const std::string lines[] = {std::string(100, 'x'), "a\x01" "b\xff" "c\td", "ab\rcd", "\tend"};
-  const uint16_t starts[] = {0, 102, 111, 118};
+  // The fifth line ends with a bare LF.
+  const std::string lines[] = {std::string(100, 'x'), "a\x01" "b\xff" "c\td", "ab\rcd", "\tend", "ef\ngh"};
+  const uint16_t starts[] = {0, 102, 111, 118, 124, 127};
   Harness h;
-  h.SetText(lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3]);
+  h.SetText(lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n" + lines[4]);
   h.cb.cursorOffset = starts[GetParam()];
   h.Run("^K^Q");
   EXPECT_EQ(Row(h, 1), std::string(77, 'x') + " ") << "the last column stays blank";
@@ -65,11 +66,13 @@ TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
   EXPECT_EQ(Roles(h, 2), Padded("NL", 'N'));
   EXPECT_EQ(Row(h, 3), Padded("ab")) << "a lone CR hides the rest of its line";
   EXPECT_EQ(Row(h, 4), Padded("        end"));
-  EXPECT_EQ(Row(h, 5), Padded(""));
-  EXPECT_EQ(Roles(h, 5), Padded("", 'N'));
+  EXPECT_EQ(Row(h, 5), Padded("ef")) << "a bare LF ends its line";
+  EXPECT_EQ(Row(h, 6), Padded("gh"));
+  EXPECT_EQ(Row(h, 7), Padded(""));
+  EXPECT_EQ(Roles(h, 7), Padded("", 'N'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, Rendering, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Window, Rendering, ::testing::Values(0, 1, 2, 3, 4, 5));
 
 TEST(Window, ANulIsTabFillOnlyInTheCursorRow) {
   Harness h;
