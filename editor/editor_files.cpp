@@ -47,6 +47,8 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   uint32_t size = 0;
   if (dos.FileSize(file.handle, size) != platform::dos_error::kNone) {
     dos.Close(file.handle);
+    cb.textLength = 0;
+    TextBytes(api, cb, 1)[0] = 0;
     return kLoadReadFailed;
   }
   if (size > cb.textLimit) {

@@ -78,6 +78,15 @@ TEST_F(FilesTest, AFileThatCannotBeOpenedGivesAnEmptyText) {
   EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\MISSING.TXT");
 }
 
+// A pipe opens but has no size: nothing of the old text is taken for the file.
+TEST_F(FilesTest, AFileThatCannotBeReadGivesAnEmptyText) {
+  h.SetText("old text");
+  ASSERT_EQ(::mkfifo(h.HostPath("work/pipe.txt").c_str(), 0644), 0);
+  EXPECT_EQ(Load("pipe"), kLoadReadFailed);
+  EXPECT_EQ(h.cb.textLength, 0);
+  EXPECT_EQ(h.ByteAfterText(), 0);
+}
+
 // The file-name buffer holds 71 characters; a longer qualified name is
 // refused whole and nothing is written past the buffer (the start queue,
 // obtained right after it, stays empty).
