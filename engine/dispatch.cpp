@@ -67,10 +67,11 @@ TableMatch MatchExitTable(Engine& e) {
   return MatchTable(e.wa.keyBuffer, e.Far(table), limit);
 }
 
-TableMatch MatchInstalledTables(const uint8_t* keyBuffer) {
-  TableMatch m = MatchTable(keyBuffer, installationArea.primaryKeys, sizeof(installationArea.primaryKeys));
+TableMatch MatchInstalledTables(Engine& e) {
+  const InstallationArea& area = InstalledArea(e);
+  TableMatch m = MatchTable(e.wa.keyBuffer, area.primaryKeys, sizeof(area.primaryKeys));
   if (m.kind != TableMatch::Kind::None) return m;
-  return MatchTable(keyBuffer, installationArea.secondaryKeys, sizeof(installationArea.secondaryKeys));
+  return MatchTable(e.wa.keyBuffer, area.secondaryKeys, sizeof(area.secondaryKeys));
 }
 
 // Moves the cursor off tab fill: it never rests on a NUL of the LineBuffer.
@@ -224,7 +225,7 @@ KeyCommand GetCommand(Engine& e) {
       EndRun(e, static_cast<int16_t>(exit.index));
     }
     if (exit.kind == TableMatch::Kind::None) {
-      match = MatchInstalledTables(keyBuffer);
+      match = MatchInstalledTables(e);
       if (match.kind == TableMatch::Kind::Full) {
         if (match.index >= kCommandCount) return {};
         return {KeyCommand::Kind::Command, static_cast<uint8_t>(match.index)};
@@ -246,7 +247,7 @@ KeyCommand GetCommand(Engine& e) {
 void RunCommand(Engine& e, uint8_t index) {
   Handler handler = NoOperation;
   if (index < kCommandCount) {
-    const uint16_t number = installationArea.dispatch[index];
+    const uint16_t number = InstalledArea(e).dispatch[index];
     if (number < kHandlers.size()) handler = kHandlers[number];
   }
   handler(e);

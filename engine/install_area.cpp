@@ -6,6 +6,9 @@
 #include "engine/install_area.h"
 
 #include <array>
+#include <cassert>
+
+#include "engine/engine.h"
 
 namespace vell::engine {
 
@@ -140,6 +143,12 @@ consteval InstallationArea MakeInstallationArea() {
 }  // namespace
 
 constinit InstallationArea installationArea = MakeInstallationArea();
+
+const InstallationArea& InstalledArea(Engine& e) {
+  const FarPtr block = e.wa.options.installationArea;
+  assert(!block.IsNull() && "the engine's initialisation names the block in force");
+  return *reinterpret_cast<const InstallationArea*>(e.Far(block, sizeof(InstallationArea)));
+}
 
 uint16_t DelimiterListOffset() { return offsetof(InstallationArea, delimiters); }
 uint16_t BlankSetOffset() { return offsetof(InstallationArea, delimiters) + kBlankSetIndex; }

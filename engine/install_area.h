@@ -1,13 +1,17 @@
 // The InstallationArea: all key bindings, the word-delimiter list and the
 // command dispatch table in one 804-byte block of initialised data inside
 // the program image. An installation tool finds it by its signature and
-// patches it; the engine reads the bindings from it.
+// patches it. The engine's initialisation puts the image's block into
+// machine memory and hands its address to the caller; the engine reads the
+// bindings from that block, the block in force.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vell::engine {
+
+struct Engine;
 
 constexpr int kCommandCount = 63;
 
@@ -50,11 +54,16 @@ static_assert(offsetof(InstallationArea, reserved) == 791);
 // The block in the program image. Not const: it must stay patchable data.
 extern InstallationArea installationArea;
 
+// The block in force: the one at the address that the engine's
+// initialisation wrote into the caller's options (and so into their copy).
+const InstallationArea& InstalledArea(Engine& e);
+
 // Offsets within the InstallationArea of the full delimiter list and of its
 // blank set (the tail that starts at its space entry), for `delimiterSet`.
 uint16_t DelimiterListOffset();
 uint16_t BlankSetOffset();
-// The byte at an offset of the InstallationArea.
+// The bytes of the program image's block, and of the block in force.
 inline const uint8_t* InstallBytes() { return reinterpret_cast<const uint8_t*>(&installationArea); }
+inline const uint8_t* InstallBytes(Engine& e) { return reinterpret_cast<const uint8_t*>(&InstalledArea(e)); }
 
 }  // namespace vell::engine

@@ -1,14 +1,22 @@
 // The InstallationArea in the program image: found by its signature in the
 // built executable, laid out with the default bindings, and patchable: a
-// patched block changes the keys the editor obeys.
+// patched program, or a patched block in force, changes the keys the editor
+// obeys.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/install_area.h"
@@ -123,17 +131,100 @@ TEST(InstallAreaTest, TheProgramImageHoldsTheBlockOnceWithTheDefaultTables) {
   EXPECT_EQ(BlankSetOffset(), 333 + 23) << "the blank set starts at the list's space";
 }
 
-// Puts the default block back after a test loaded a patched one.
-class PatchedBlock : public ::testing::Test {
- protected:
-  void SetUp() override { std::memcpy(&saved_, &installationArea, sizeof saved_); }
-  void TearDown() override { std::memcpy(&installationArea, &saved_, sizeof saved_); }
+// The sequence of command `index` in a KeySequenceTable.
+uint8_t* SequenceOf(uint8_t* table, int index) {
+  for (int i = 0; i < index; ++i) table += 1u + table[0];
+  return table;
+}
+
+// The block in force of the harness's instance: where the engine's
+// initialisation told the caller it is.
+uint8_t* BlockInForce(test::Harness& h) {
+  const auto* options = reinterpret_cast<const EditorOptions*>(
+      h.machine->memory.At(h.cb.optionsBlock, sizeof(EditorOptions)));
+  return h.machine->memory.At(options->installationArea, sizeof(InstallationArea));
+}
+
+TEST(InstallAreaTest, TheEngineObeysTheBlockWhoseAddressItHandsToTheCaller) {
+  test::Harness h;
+  uint8_t* endEdit = SequenceOf(BlockInForce(h) + offsetof(InstallationArea, secondaryKeys), kEndEdit);
+  ASSERT_EQ(std::vector<uint8_t>(endEdit, endEdit + 3), Sequence("^K^D"));
+  endEdit[2] = 0x05;  // ^K^E
+
+  EXPECT_EQ(h.Run("^K^E"), -1) << "the new key ends the run as ^K^D did";
+  EXPECT_EQ(h.Run("^K^D^Kq"), 0) << "the old key does nothing now";
+  EXPECT_EQ(h.Run("^Ke"), -1);
+}
+
+TEST(InstallAreaTest, TheCommandsWithoutAHandlerOfTheirOwnDoNothingWhenBound) {
+  test::Harness h;
+  const std::string text = "one\r\ntwo\r\nthree\r\n";
+  uint8_t* secondary = BlockInForce(h) + offsetof(InstallationArea, secondaryKeys);
+  for (const int command : {17, 18, 48, 54, 55, 56, 57}) {
+    SCOPED_TRACE(command);
+    h.SetText(text);
+    uint8_t* slot = SequenceOf(secondary, command);
+    ASSERT_EQ(std::vector<uint8_t>(slot, slot + 2), Sequence(""));
+    slot[1] = 0x1D;  // ^], a key bound to nothing else
+    EXPECT_EQ(h.Run("^X^D^]^Kq"), 0);
+    slot[1] = 0xFF;
+    EXPECT_EQ(h.Text(), text);
+    EXPECT_FALSE(h.cb.statusFlags & SF_MODIFIED);
+    EXPECT_EQ(h.cb.cursorOffset, 6) << "the cursor stays where ^X^D put it";
+  }
+}
+
+// A private tmux server with one 80 x 25 pane.
+class Tmux {
+ public:
+  Tmux() : socket_("vell-install-" + std::to_string(::getpid())) {}
+  ~Tmux() { Command("kill-server >/dev/null 2>&1"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+  // Runs `program` with `argument` in `directory`; the pane's shell then
+  // writes the program's exit code to the file "code" there.
+  bool Start(const std::filesystem::path& directory, const std::filesystem::path& program,
+             const std::string& argument) {
+    const std::filesystem::path script = directory / "run.sh";
+    std::ofstream(script) << "\"$1\" \"$2\"\necho $? >code.tmp\nmv code.tmp code\nexec sleep 600\n";
+    return Command("-f /dev/null new-session -d -x 80 -y 25 -s vell -c " + Quoted(directory) + " sh " +
+                   Quoted(script) + " " + Quoted(program) + " " + Quoted(argument)) == 0 &&
+           Command("set-option -t vell status off >/dev/null") == 0;
+  }
+  void Keys(const std::string& keys) { Command("send-keys -t vell " + keys); }
+  std::string Screen() {
+    std::string screen;
+    if (FILE* pipe = ::popen(("tmux -L " + socket_ + " capture-pane -p -t vell 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) screen.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return screen;
+  }
+  // Waits up to ten seconds for `done`.
+  static bool WaitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
  private:
-  InstallationArea saved_;
+  static std::string Quoted(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    EXPECT_EQ(text.find('\''), std::string::npos) << text;
+    return "'" + text + "'";
+  }
+  int Command(const std::string& arguments) { return std::system(("tmux -L " + socket_ + " " + arguments).c_str()); }
+  std::string socket_;
 };
 
-TEST_F(PatchedBlock, PatchingTheImageRebindsACommand) {
+TEST(InstallAreaTest, APatchedCopyOfTheProgramObeysItsNewKeys) {
+  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
   // An installation tool's work on a copy of the program: the secondary key
   // of EndEdit, ^K^D, becomes ^K^E.
   test::Harness h;
@@ -142,23 +233,28 @@ TEST_F(PatchedBlock, PatchingTheImageRebindsACommand) {
   std::vector<uint8_t> image = ReadBinary(copy);
   const std::vector<size_t> hits = SignatureHits(image);
   ASSERT_EQ(hits.size(), 1u);
-  uint8_t* secondary = image.data() + hits[0] + offsetof(InstallationArea, secondaryKeys);
-  size_t pos = 0;
-  for (int i = 0; i < kEndEdit; ++i) pos += 1u + secondary[pos];
-  ASSERT_EQ(Bytes(image, hits[0] + 365 + pos, 3), Sequence("^K^D"));
-  secondary[pos + 2] = 0x05;
+  uint8_t* endEdit = SequenceOf(image.data() + hits[0] + offsetof(InstallationArea, secondaryKeys), kEndEdit);
+  ASSERT_EQ(std::vector<uint8_t>(endEdit, endEdit + 3), Sequence("^K^D"));
+  endEdit[2] = 0x05;
   {
     std::ofstream out(copy, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   }
 
-  // The engine of the patched program reads its bindings from this block.
-  const std::vector<uint8_t> patched = ReadBinary(copy);
-  std::memcpy(&installationArea, patched.data() + SignatureHits(patched).at(0), sizeof(InstallationArea));
-
-  EXPECT_EQ(h.Run("^K^E"), -1) << "the new key ends the run as ^K^D did";
-  EXPECT_EQ(h.Run("^K^D^Kq"), 0) << "the old key does nothing now";
-  EXPECT_EQ(h.Run("^Kd^K^Q"), 0);
+  // ^K^D (now unbound) between two typed letters, then ^K^E, which saves
+  // and ends the program.
+  h.WriteFile("tty/notes.txt", "hello\r\n");
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(h.HostPath("tty"), copy, "notes.txt"));
+  ASSERT_TRUE(Tmux::WaitUntil([&] { return tmux.Screen().find("hello") != std::string::npos; }))
+      << tmux.Screen();
+  tmux.Keys("-l a");
+  tmux.Keys("C-k C-d");
+  tmux.Keys("-l b");
+  tmux.Keys("C-k C-e");
+  ASSERT_TRUE(Tmux::WaitUntil([&] { return h.Exists("tty/code"); })) << tmux.Screen();
+  EXPECT_EQ(h.ReadFile("tty/code"), "0\n");
+  EXPECT_EQ(h.ReadFile("tty/notes.txt"), "abhello\r\n\x1A");
 }
 
 }  // namespace
