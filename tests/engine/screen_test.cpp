@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,22 @@ WorkArea& PlaceWorkArea(platform::Machine& machine) {
   std::memset(static_cast<void*>(wa), 0, sizeof(WorkArea));
   return *wa;
 }
+
+// The scripted host with key words ahead of the script that its notation has
+// no form for.
+class KeyHost : public platform::ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  std::optional<uint16_t> PollKey(const platform::ScreenView& screen) override {
+    if (!words.empty()) return words.front();
+    return ScriptedHost::PollKey(screen);
+  }
+  void TakeKey() override {
+    if (words.empty()) return ScriptedHost::TakeKey();
+    words.pop_front();
+  }
+  std::deque<uint16_t> words;
+};
 
 // A WorkArea in machine memory with screen settings for `videoMode`, started
 // as the engine's initialisation starts it, on a BIOS in `biosMode`.
@@ -65,7 +83,7 @@ class Screen {
   // An output area of 5 columns and 3 rows at screen column 10, row 5.
   void SmallArea() { SetArea(e, CellPos{10, 5}, CellPos{14, 7}); }
 
-  platform::ScriptedHost host;
+  KeyHost host;
   platform::Machine machine;
   WorkArea& wa;
   Engine e;
@@ -303,6 +321,17 @@ TEST(ScreenPromptTest, WaitEscapeIgnoresEveryOtherKey) {
   EXPECT_EQ(s.Row(0).substr(0, 13), ". Press <ESC>");
   EXPECT_EQ(s.host.KeysLeft(), 1u) << "the key after ESC stays unread";
   EXPECT_EQ(s.wa.video.pendingScan, 0xFF) << "no scan code of an extended key is left behind";
+}
+
+TEST(ScreenPromptTest, AnExtendedKeyIsNoAnswerWhateverItsScanCode) {
+  Screen s(0xFF, 3, "n");
+  s.host.words = {0x5900, 0x7900, 0x6E00};  // Shift-F6, Alt-2, Alt-F7: the codes of Y, y, n
+  EXPECT_FALSE(ConfirmYesNo(s.e));
+
+  s.host.words = {0x1B00};  // Alt-]: the code of ESC
+  s.host.Append("z<Esc>");
+  WaitEscape(s.e);
+  EXPECT_TRUE(s.host.ScriptDone());
 }
 
 TEST(ScreenMiscTest, PauseIsTimedByTheHostAndScaledByDelayFactor) {
