@@ -269,6 +269,11 @@ void EndEdit(Engine& e) { EndRun(e, -1); }
 void LiteralChar(Engine& e) {
   ShowPendingKeys(e);
   const uint8_t b = ReadKeyByte(e);
+  // An extended key has no byte to type; its scan code goes with it.
+  if (b == 0x00) {
+    ReadKeyByte(e);
+    return;
+  }
   if (b != ' ') TypeChar(e, b);
 }
 

@@ -231,11 +231,27 @@ TEST(EditLoopTest, CommandsShiftTheSavedPositions) {
   EXPECT_EQ(wa.savedPos[1].column, 0);
 }
 
-TEST(EditLoopTest, LiteralCharTypesControlBytesButNotASpace) {
+TEST(EditLoopTest, TheCursorLeavesTheTabFillOfTheLineFetchedAtTheLoopTop) {
+  test::Harness h;
+  h.SetText("abcdef\r\n");
+  EXPECT_EQ(h.Run("^D^D^D^Kq"), 0);
+  // A run that continues the screen after a reset starts with the line
+  // unloaded and the LineBuffer still holding "abcdef": column 3 of the new
+  // line is tab fill even though the stale byte there is not.
+  h.SetText("\tx\r\n");
+  h.cb.modeFlags |= MF_CONTINUE_SCREEN;
+  EXPECT_EQ(h.Run("ZY^Kq"), 0);
+  EXPECT_EQ(h.Text(), "\tZYx\r\n");
+}
+
+TEST(EditLoopTest, LiteralCharTypesControlBytesButNotASpaceOrAnExtendedKey) {
   test::Harness h;
   h.SetText("ab\r\n");
-  EXPECT_EQ(h.Run("^P^A^P ^P^K^Kq"), 0);
+  // An extended key would otherwise type a NUL and then its scan code: "K"
+  // for Left, ^C (a page down) for ^@.
+  EXPECT_EQ(h.Run("^P^A^P ^P^K^P<Left>^P^@^Kq"), 0);
   EXPECT_EQ(h.Text(), "\x01\x0B" "ab\r\n");
+  EXPECT_EQ(h.cb.cursorOffset, 2);
 }
 
 TEST(EditLoopTest, AnAbandonedCommandResumesTheLoop) {
