@@ -155,6 +155,12 @@ TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
   EXPECT_EQ(RunText(e), "xybc\r\nnext\r") << "shortened, the line fits";
 }
 
+TEST(LineBuffer, AStoreEndingInTabFillKeepsTheTab) {
+  CursorLine line("ab\tcd\r\nnext");
+  StoreLine(line.E(), 5);
+  EXPECT_EQ(RunText(line.E()), "ab\t\r\nnext\r");
+}
+
 TEST(LineBuffer, AStoreLeavesTheBytesAfterALoneCr) {
   CursorLine line("ab\rcd\r\nnext");
   Engine& e = line.E();
