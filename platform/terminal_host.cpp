@@ -247,7 +247,10 @@ void TerminalHost::ServiceSignals() {
     QueryTerminalSize();
   }
   if (g_signal.resized) {
+    // Drawn whole even at the old size: the terminal may have reflowed or
+    // cut its lines, or been resized and back before we looked.
     g_signal.resized = 0;
+    screen_.Invalidate();
     QueryTerminalSize();
   }
 }

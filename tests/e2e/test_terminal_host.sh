@@ -62,6 +62,18 @@ expect_eq "normal end: the prompt on the cleared screen" "$(row 1)" "PROMPT>"
 sleep 0.2
 expect_eq "normal end: no late answers of the terminal echoed" "$(screen | grep -c .)" 1
 
+# --- SIGWINCH with the size unchanged (resized and back before the program
+# looked, or a terminal that reflowed its lines): drawn whole all the same.
+e2e_env="VELL_BYTE_LOG=$e2e_work/bytes.log" start 25 "$probe"
+wait_for "vell terminal probe"
+sleep 0.2
+: >"$e2e_work/bytes.log"
+kill -s WINCH "$(program_pid)"
+sleep 0.3
+grep -q "^full " "$e2e_work/bytes.log" || fail "SIGWINCH: no full repaint: $(cat "$e2e_work/bytes.log")"
+keys C-q
+wait_exit >/dev/null
+
 # --- An error end: the message stays, the prompt comes below it.
 start 25 "$probe"
 wait_for "vell terminal probe"
