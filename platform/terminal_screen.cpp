@@ -67,7 +67,6 @@ std::string AttributeSgr(uint8_t attribute, const AttributeStyle& style) {
   } else if (!AttributeHidesText(attribute, style)) {
     if (foreground & 0x08) sgr += ";1";
     if (kLuma[background] > kLuma[foreground]) sgr += ";7";
-    if (bit7 && style.blink) sgr += ";5";
   }
   return sgr + "m";
 }

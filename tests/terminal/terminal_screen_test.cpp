@@ -186,6 +186,7 @@ TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
            {0x70, plain, "\x1b[0;7m"},
            {0x74, plain, "\x1b[0;7m"},
            {0x1F, plain, "\x1b[0;1m"},
+           {0x9F, plain, "\x1b[0;1m"},
            // mode 7: intensity, underline (foreground 1), reverse (70h)
            {0x07, mono, "\x1b[0m"},
            {0x0F, mono, "\x1b[0;1m"},
@@ -264,9 +265,7 @@ TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
   ExpectShows(terminal, screen, 0, 0, false);
   for (size_t at = bytes.find("\x1b[0"); at != std::string::npos; at = bytes.find("\x1b[0", at + 1)) {
     std::string sgr = bytes.substr(at, bytes.find('m', at) - at + 1);
-    EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;1m" || sgr == "\x1b[0;7m" ||
-                sgr == "\x1b[0;1;7m" || sgr == "\x1b[0;5m" || sgr == "\x1b[0;1;5m" ||
-                sgr == "\x1b[0;7;5m" || sgr == "\x1b[0;1;7;5m")
+    EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;1m" || sgr == "\x1b[0;7m" || sgr == "\x1b[0;1;7m")
         << sgr.substr(1);
   }
 }
