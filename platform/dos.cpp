@@ -191,6 +191,29 @@ struct Resolved {
   std::string hostPath;
 };
 
+// '..' as the host resolves it: the parent of where the directory so far
+// really is, which is not the one named before it when that is a symbolic
+// link. Left to the host when it names no directory or leads off the drive.
+void GoUp(const std::string& root, std::vector<std::string>& parts) {
+  const std::string here = JoinHost(root, parts);
+  struct stat st;
+  if (::stat(here.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    parts.emplace_back("..");
+    return;
+  }
+  const std::optional<std::string> real = RealPath(here);
+  if (real && *real != NormalizeRoot(here)) {
+    const std::optional<std::string> realRoot = RealPath(root);
+    auto inside = realRoot ? RelativeTo(*realRoot, *real) : std::nullopt;
+    if (!inside) {
+      parts.emplace_back("..");
+      return;
+    }
+    parts = std::move(*inside);
+  }
+  if (!parts.empty()) parts.pop_back();
+}
+
 Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
   Resolved result;
   if (size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
@@ -234,7 +257,7 @@ Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
     }
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (!parts.empty()) parts.pop_back();
+      GoUp(root->second, parts);
       continue;
     }
     std::string dir = JoinHost(root->second, parts);

@@ -5,8 +5,10 @@
 // directory given by VELL_DRIVE_C), further drives by VELL_DRIVE_D=... etc.
 // The current drive is C:, and C:'s current directory is the host working
 // directory. Each path component is found exactly, else by a case-blind
-// match; a new file is created with its name in lower case. Handles 0 to 4 are
-// the standard devices; handle 4 is the printer, whose bytes go to the host.
+// match; a new file is created with its name in lower case; '.' and '..'
+// resolve as on the host (so '..' after a symbolic link leaves its target).
+// Handles 0 to 4 are the standard devices; handle 4 is the printer, whose
+// bytes go to the host.
 #pragma once
 
 #include <cstdint>

@@ -143,6 +143,14 @@ TEST_F(DosTest, NamesResolveCaseBlindAndRelativeToTheWorkingDirectory) {
   }
 }
 
+TEST_F(DosTest, DotDotAfterASymbolicLinkGoesUpFromItsTarget) {
+  WriteHostFile(root_ / "real" / "f.txt", "real f");
+  fs::create_directories(root_ / "real" / "sub");
+  fs::create_directory_symlink("../real/sub", root_ / "work" / "link");
+  EXPECT_EQ(ReadAll("LINK\\..\\F.TXT"), "real f");
+  EXPECT_EQ(dos_->Open("LINK\\..\\LINK", dos_access::kRead).error, dos_error::kFileNotFound);
+}
+
 TEST_F(DosTest, ExactNameWinsThenTheFirstCaseBlindMatch) {
   WriteHostFile(root_ / "aB.txt", "lower a");
   WriteHostFile(root_ / "Ab.txt", "upper A");
@@ -179,6 +187,7 @@ TEST_F(DosTest, FailuresReportDosErrorCodes) {
       {"open in a missing nested directory", [](Dos& d) { return d.Open("\\NODIR\\X\\A.TXT", 0); }, 3},
       {"go up out of a missing directory", [](Dos& d) { return d.Open("\\NODIR\\..\\WORK\\PLAIN.TXT", 0); }, 3},
       {"open below a file", [](Dos& d) { return d.Open("PLAIN.TXT\\A", dos_access::kRead); }, 3},
+      {"go up out of a file", [](Dos& d) { return d.Open("PLAIN.TXT\\..\\PLAIN.TXT", 0); }, 3},
       {"open a directory", [](Dos& d) { return d.Open("C:\\WORK", dos_access::kRead); }, 5},
       {"open read-only for read/write", [](Dos& d) { return d.Open("LOCKED.TXT", dos_access::kReadWrite); }, 5},
       {"open read-only for write", [](Dos& d) { return d.Open("LOCKED.TXT", dos_access::kWrite); }, 5},
