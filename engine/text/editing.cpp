@@ -5,6 +5,7 @@
 #include "engine/text/editing.h"
 
 #include <cstring>
+#include <optional>
 
 #include "engine/ascii.h"
 #include "engine/install_area.h"
@@ -33,22 +34,73 @@ bool IsBlank(Engine& e, uint8_t b) {
   return blank;
 }
 
-// Screen output off, and the delimiter set in force, for the look at the line
-// above during alignment; both come back however the look ends.
-class AlignmentScope {
+// Alignment looks at the line above with screen output off. This keeps
+// track of the cursor line meanwhile and, should the command be abandoned
+// during the look, puts the cursor back on its line (for the edit loop to
+// fetch again) with screen output and the full delimiter set.
+class LookAbove {
  public:
-  explicit AlignmentScope(Engine& e) : e_(e), screenOutput_(e.wa.screenOutput) {
+  // Pre: the cursor line is stored and has a line above.
+  explicit LookAbove(Engine& e)
+      : e_(e),
+        screenOutput_(e.wa.screenOutput),
+        row_(e.wa.cursorRow),
+        column_(e.wa.lineCursor),
+        fromEnd_(static_cast<uint16_t>(e.TextEnd() - e.wa.lineStart)) {
     e_.wa.screenOutput = 0;
   }
-  ~AlignmentScope() { End(); }
-  void End() {
+  ~LookAbove() {
+    if (done_) return;
+    e_.wa.lineStart = CursorLine();
+    e_.wa.cursorRow = row_;
+    e_.wa.lineCursor = column_;
+    e_.wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
     e_.wa.screenOutput = screenOutput_;
     e_.wa.delimiterSet = DelimiterListOffset();
   }
+  LookAbove(const LookAbove&) = delete;
+  LookAbove& operator=(const LookAbove&) = delete;
+
+  // Fetches the line directly above the cursor line. Fetching can break an
+  // over-long line in two; the line above is then its second half, and the
+  // result tells that the cursor line has moved one line down.
+  bool FetchLineAbove() {
+    e_.wa.lineStart = *PrevLine(e_, e_.wa.lineStart);
+    FetchLine(e_);
+    // A break inserts before the cursor line, so its distance from the text
+    // end still finds it.
+    above_ = *PrevLine(e_, static_cast<uint16_t>(e_.TextEnd() - fromEnd_));
+    if (*above_ == e_.wa.lineStart) return false;
+    e_.wa.lineStart = *above_;
+    FetchLine(e_);
+    return true;
+  }
+
+  // The cursor line again, on its row, with the column the look left.
+  void FetchCursorLine() {
+    e_.wa.lineStart = CursorLine();
+    e_.wa.cursorRow = row_;
+    FetchLine(e_);
+    e_.wa.screenOutput = screenOutput_;
+    done_ = true;
+  }
 
  private:
+  // Once the line above is known, the cursor line is the one after it:
+  // storing the line above trimmed moves the cursor line, and storing lines
+  // below it changes the text end.
+  uint16_t CursorLine() {
+    if (!above_) return static_cast<uint16_t>(e_.TextEnd() - fromEnd_);
+    return *NextLine(e_, *above_);
+  }
+
   Engine& e_;
-  uint8_t screenOutput_;
+  const uint8_t screenOutput_;
+  const uint8_t row_;
+  const uint16_t column_;
+  const uint16_t fromEnd_;
+  std::optional<uint16_t> above_;
+  bool done_ = false;
 };
 
 // Removes the screen row of the cursor (the rows below move up), draws the
@@ -66,48 +118,36 @@ void CloseCursorRow(Engine& e) {
 // cursor on over to that column with spaces.
 void AlignToLineAbove(Engine& e) {
   if (!PrevLine(e, e.wa.lineStart)) return;
-  const uint8_t row = e.wa.cursorRow;
   const uint16_t k = e.wa.lineCursor;
-  const uint8_t leftColumn = e.wa.leftColumn;
   StoreLineTrimmed(e);
-  // The cursor line is found again as the line after the one above: storing
-  // the line above trimmed can move it.
-  const uint16_t above = *PrevLine(e, e.wa.lineStart);
+  bool aboveBroken = false;
   {
-    AlignmentScope scope(e);
-    e.wa.lineStart = above;
-    FetchLine(e);
+    LookAbove look(e);
+    aboveBroken = look.FetchLineAbove();
     e.wa.delimiterSet = BlankSetOffset();
     WordRight(e);
     e.wa.delimiterSet = DelimiterListOffset();
-    // The cursor line again, with the cursor on the column found.
-    e.wa.lineStart = *NextLine(e, above);
-    e.wa.cursorRow = row;
-    FetchLine(e);
-    scope.End();
+    look.FetchCursorLine();
   }
+  // The line added above the cursor line pushed it one row down.
+  if (aboveBroken) AdjustWindow(e);
   const uint16_t t = e.wa.lineCursor;
-  if (!InsertMode(e)) {
-    ShowCursorLine(e);
-    return;
+  if (InsertMode(e) && t > k) {
+    const uint16_t count = t - k;
+    if (LineHasRoom(e, k, ' ', count, false)) {
+      for (uint16_t n = 0; n < count; ++n) {
+        LineInsertAt(e, k);
+        Line(e)[k] = ' ';
+      }
+      RetabLine(e);
+    } else {
+      Beep(e);
+      e.wa.lineCursor = k;
+      AdjustColumn(e, k);
+    }
   }
-  if (t <= k) {
-    if (e.wa.leftColumn != leftColumn) ShowCursorLine(e);
-    return;
-  }
-  const uint16_t count = t - k;
-  if (!LineHasRoom(e, k, ' ', count, false)) {
-    Beep(e);
-    e.wa.lineCursor = k;
-    AdjustColumn(e, k);
-    ShowCursorLine(e);
-    return;
-  }
-  for (uint16_t n = 0; n < count; ++n) {
-    LineInsertAt(e, k);
-    Line(e)[k] = ' ';
-  }
-  RetabLine(e);
+  // The look may have scrolled the window sideways out of sight, so the
+  // cursor row is drawn in every case.
   ShowCursorLine(e);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/edit_scripts.h"
+#include "engine/install_area.h"
 #include "engine/text/line_buffer.h"
 #include "support/harness.h"
 
@@ -150,6 +151,46 @@ TEST(EditingScreen, NewLineOnRowAboveBottomScrolls) {
   EXPECT_EQ(rows[18], "line19");
   EXPECT_EQ(rows[19], "");
   EXPECT_EQ(rows[20], "line20");
+}
+
+// Alignment fetches the line above; when that line is too long the fetch
+// breaks it, and the cursor line, now one line and one row further down,
+// is aligned under the second half and keeps taking the typing.
+TEST(EditingTab, AlignsUnderTheSecondHalfOfABrokenLineAbove) {
+  Harness h;
+  const std::string first(242, 'a');
+  h.SetText("short\r\n" + first + "  x       y\r\n   foo");
+  h.cb.cursorOffset = 7 + 255 + 3;  // the f
+  ASSERT_EQ(h.Run("^I<Esc>z^K^D"), -1);
+  EXPECT_EQ(h.Text(), "short\r\n" + first + "\r\n  x       y\r\n          zfoo");
+  Engine e = h.CurrentEngine();
+  EXPECT_EQ(e.wa.cursorRow, 4);
+  EXPECT_EQ(WindowRows(h, 5), (std::vector<std::string>{"short", first.substr(0, 77), "  x       y",
+                                                         "          zfoo", ""}));
+}
+
+// Without room for the break the command is abandoned inside the look at
+// the line above: the cursor is back on its own line, with screen output
+// and the full delimiter set.
+TEST(EditingTab, AbandonedAlignmentLeavesTheCursorOnItsLine) {
+  Harness h;
+  h.SetText(std::string(260, 'a') + "\r\n   foo");
+  h.cb.cursorOffset = 262 + 3;
+  Engine e = h.BeginTestRun();
+  const uint16_t cursorLine = e.wa.lineStart;
+  const uint8_t row = e.wa.cursorRow;
+  e.wa.control.textLimit = e.TextEnd() + 1;
+  h.host.Append("<Esc><Esc>");  // the too-long line, then the lack of space
+  EXPECT_THROW(Tab(e), AbandonCommand);
+  EXPECT_EQ(e.wa.lineStart, cursorLine);
+  EXPECT_EQ(e.wa.cursorRow, row);
+  EXPECT_EQ(e.wa.lineCursor, 3);
+  EXPECT_NE(e.wa.screenOutput, 0);
+  EXPECT_EQ(e.wa.delimiterSet, DelimiterListOffset());
+  EnsureLine(e);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.wa.lineBuffer), 6), "   foo");
+  h.EndTestRun();
+  EXPECT_EQ(h.Text(), std::string(260, 'a') + "\r\n   foo");
 }
 
 // A block boundary inside the line follows the edits in it.
