@@ -259,7 +259,7 @@ void PreviousPosition(Engine& e) {
   const SavedPosition saved = e.wa.savedPos[1];
   // Edits since may have moved the saved line start into a line.
   e.wa.lineStart = LineStartOf(e, saved.lineStart);
-  SetColumn(e, saved.column > kLastCursorColumn ? kLastCursorColumn : saved.column);
+  SetColumn(e, saved.column);
   AdjustWindow(e);
   EnsureLine(e);
 }

@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"EndOfTextAfterLastCharacter", "ab\r\nxyz", 0, "<Ctrl-PgDn>", {1, 3, 0}},
         MoveCase{"PreviousPosition", "ab\r\ncd\r\nef", 9, "<Ctrl-PgUp>^Q^P", {2, 1, 0}},
         MoveCase{"PreviousPositionTwice", "ab\r\ncd\r\nef", 9, "<Ctrl-PgUp>^Q^P^Q^P", {0, 0, 0}},
-        MoveCase{"StartOffsetPastTextEnd", "ab\r\nxyz", 100, "", {1, 3, 0}}),
+        MoveCase{"StartOffsetPastTextEnd", "ab\r\nxyz", 100, "", {1, 3, 0}},
+        // The bytes after a lone CR are not in the line buffer; the end of
+        // the text behind them is as far right as the cursor goes.
+        MoveCase{"EndOfTextBehindLoneCr", "a\r" + std::string(300, 'x'), 0, "<Ctrl-PgDn>",
+                 {0, 248, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's rows after moves that scroll it by hardware: each text row
