@@ -26,8 +26,9 @@ constexpr uint8_t kRetrace = 0x01;  // bit 0 of the display status port
 
 bool OutputOn(const Engine& e) { return e.wa.screenOutput != 0; }
 
-// Steps 2 to 6 of choosing the mode: the attribute set and the right column
-// by mode, the mode set when the BIOS has another one.
+// Sets the layer up for `mode` (above 3 taken as 3, mode 7 apart): the
+// output area's origin, the attribute set and the right column by mode, the
+// mode itself when the BIOS has another one, the normal attribute.
 void StartMode(Engine& e, uint8_t mode) {
   VideoState& v = e.wa.video;
   const ScreenSettings& s = e.wa.screenSettings;

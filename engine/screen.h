@@ -20,7 +20,9 @@ constexpr uint8_t ATTR_BLOCK = 2;
 constexpr uint8_t ATTR_MESSAGE = 3;
 
 void ScreenStart(Engine& e);
-void VideoStart(Engine& e);  // from step 1 (mode chosen from ScreenSettings)
+// The mode of the ScreenSettings (FFh: the BIOS's current one), its
+// attribute set and the area's right column.
+void VideoStart(Engine& e);
 void SelectAttribute(Engine& e, uint8_t index);
 void SetCursor(Engine& e, uint8_t column, uint8_t row);  // relative to areaOrigin
 void SetArea(Engine& e, CellPos origin, CellPos extent);  // screen coordinates; cursor to origin

@@ -189,10 +189,11 @@ class Tmux {
   bool Start(const std::filesystem::path& directory, const std::filesystem::path& program,
              const std::string& argument) {
     const std::filesystem::path script = directory / "run.sh";
+    const std::filesystem::path config = directory / "tmux.conf";
     std::ofstream(script) << "\"$1\" \"$2\"\necho $? >code.tmp\nmv code.tmp code\nexec sleep 600\n";
-    return Command("-f /dev/null new-session -d -x 80 -y 25 -s vell -c " + Quoted(directory) + " sh " +
-                   Quoted(script) + " " + Quoted(program) + " " + Quoted(argument)) == 0 &&
-           Command("set-option -t vell status off >/dev/null") == 0;
+    std::ofstream(config) << "set -g status off\n";
+    return Command("-f " + Quoted(config) + " new-session -d -x 80 -y 25 -s vell -c " + Quoted(directory) +
+                   " sh " + Quoted(script) + " " + Quoted(program) + " " + Quoted(argument)) == 0;
   }
   void Keys(const std::string& keys) { Command("send-keys -t vell " + keys); }
   std::string Screen() {
