@@ -93,6 +93,8 @@ void ClearPendingKeys(Engine& e) {
 }
 
 void LoopPass(Engine& e) {
+  // The line comes in before the cursor leaves tab fill: until then the
+  // LineBuffer may still hold another line.
   EnsureLine(e);
   SkipTabFill(e);
   UpdateWindow(e);
