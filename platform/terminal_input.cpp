@@ -4,7 +4,8 @@
 // with modifier parameters (1 + shift 1, alt 2, ctrl 4) and modifyOtherKeys
 // (CSI 27;m;c~); the kitty keyboard protocol (CSI code;mods u, lock bits 64
 // and 128); rxvt's suffixes ($ shift, ^ ctrl, @ both) and ESC O a..d;
-// the Linux console's ESC [ [ A..E; tmux/screen's CSI 1~ and CSI 4~.
+// the Linux console's ESC [ [ A..E; tmux/screen's CSI 1~ and CSI 4~; the
+// keypad in application mode (SS3 j..y) and in the kitty protocol.
 // Keys come out as keyboard service 00h gives them, so the keys that only
 // the enhanced service 10h knows (F11, Ctrl+Up, Alt+arrows ...) give nothing.
 #include "platform/terminal_input.h"
@@ -88,6 +89,29 @@ constexpr uint16_t kControlWords[32] = {
     Word(0x0C, 0x1F),  // 1Fh ^_ (Ctrl+-)
 };
 static_assert(std::size(kControlWords) == 32);
+
+// The keypad's keys in the kitty protocol, from code 57399 on: a character,
+// or a named key (Num Lock off), or nothing (the 5 in the middle).
+struct KeypadKey {
+  char character;
+  std::optional<Named> named;
+};
+constexpr unsigned kKittyKeypadFirst = 57399;
+constexpr KeypadKey kKittyKeypad[] = {
+    {'0', {}}, {'1', {}}, {'2', {}}, {'3', {}}, {'4', {}},  // 57399 KP_0 ..
+    {'5', {}}, {'6', {}}, {'7', {}}, {'8', {}}, {'9', {}},  // .. 57408 KP_9
+    {'.', {}}, {'/', {}}, {'*', {}}, {'-', {}}, {'+', {}},  // 57409 KP_DECIMAL .. KP_ADD
+    {0, Named::Enter}, {'=', {}}, {',', {}},                // 57414 KP_ENTER, KP_EQUAL, KP_SEPARATOR
+    {0, Named::Left}, {0, Named::Right}, {0, Named::Up}, {0, Named::Down},  // 57417 KP_LEFT ..
+    {0, Named::PgUp}, {0, Named::PgDn}, {0, Named::Home}, {0, Named::End},  // 57421 KP_PAGE_UP ..
+    {0, Named::Ins}, {0, Named::Del}, {0, {}},                              // 57425 KP_INSERT .. KP_BEGIN
+};
+static_assert(std::size(kKittyKeypad) == 57427 - 57399 + 1);
+
+// The keypad in application mode (DECKPAM, which an earlier program may have
+// left on): SS3 with the finals j to y.
+constexpr char kApplicationKeypad[] = "*+,-./0123456789";  // j k l m n o p..y
+static_assert(std::size(kApplicationKeypad) - 1 == 'y' - 'j' + 1);
 
 bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '?'; }
 bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -514,13 +538,15 @@ void TerminalInput::DispatchSs3(uint8_t final) {
     case 'R': EmitNamed(Named::F3, mods); return;
     case 'S': EmitNamed(Named::F4, mods); return;
     case 'M': EmitNamed(Named::Enter, mods); return;  // keypad Enter
+    case 'X': EmitChar('=', mods); return;            // keypad =
     // rxvt: Ctrl with an arrow.
     case 'a': EmitNamed(Named::Up, kCtrl); return;
     case 'b': EmitNamed(Named::Down, kCtrl); return;
     case 'c': EmitNamed(Named::Right, kCtrl); return;
     case 'd': EmitNamed(Named::Left, kCtrl); return;
     default:
-      alt_ = false;
+      if (final >= 'j' && final <= 'y') EmitChar(static_cast<uint8_t>(kApplicationKeypad[final - 'j']), mods);
+      else alt_ = false;
       return;
   }
 }
@@ -549,18 +575,20 @@ void TerminalInput::DispatchNumbered(int number, unsigned mods) {
 }
 
 void TerminalInput::DispatchCsiU(unsigned code, unsigned mods) {
-  constexpr unsigned kKeypadZero = 57399, kKeypadNine = 57408, kKeypadEnter = 57414;
   switch (code) {
     case 8: case 127: EmitNamed(Named::Backspace, mods); return;
     case 9: EmitNamed(Named::Tab, mods); return;
-    case 13: case kKeypadEnter: EmitNamed(Named::Enter, mods); return;
+    case 13: EmitNamed(Named::Enter, mods); return;
     case 27: EmitNamed(Named::Esc, mods); return;
     default: break;
   }
-  if (code >= kKeypadZero && code <= kKeypadNine) {
-    EmitChar('0' + (code - kKeypadZero), mods);
+  if (code >= kKittyKeypadFirst && code < kKittyKeypadFirst + std::size(kKittyKeypad)) {
+    const KeypadKey& key = kKittyKeypad[code - kKittyKeypadFirst];
+    if (key.character) EmitChar(static_cast<uint8_t>(key.character), mods);
+    else if (key.named) EmitNamed(*key.named, mods);
+    else alt_ = false;
   } else if (code < 0x20 || (code >= 0xE000 && code <= 0xF8FF)) {
-    alt_ = false;  // the protocol's private-use keys (lock keys, media keys ...)
+    alt_ = false;  // the protocol's other private-use keys (lock keys, media keys ...)
   } else {
     EmitChar(code, mods);
   }

@@ -91,6 +91,8 @@ TEST(TerminalInputTest, CursorKeysOfEveryTerminalFamily) {
       {"\x1bOd\x1bOc\x1b[a\x1b[d", "<Ctrl-Left><Ctrl-Right><Up><Left>"},
       // old xterm: modifier as the SS3 parameter
       {"\x1bO5D", "<Ctrl-Left>"},
+      // the keypad left in application mode by an earlier program
+      {"\x1bOp\x1bOy\x1bOj\x1bOn\x1bOX\x1bOM", "09*.=<Enter>"},
   });
 }
 
@@ -169,7 +171,7 @@ TEST(TerminalInputTest, UnknownSequencesAreDroppedWhole) {
       {"\x1b[?1;2;3zd", "d"},
       {"\x1b[>0;276;0ce", "e"},
       {"\x1b[<0;10;5Mf", "f"},   // a mouse report
-      {"\x1bOxg", "g"},
+      {"\x1bOzg", "g"},
       {"\x1b[2;5~\x1b[1;5A\x1b[1;3D", ""},  // Ctrl+Ins, Ctrl+Up, Alt+Left: service 10h only
       {"\x1b[1111111111111111111111111111111111111111111111111111111111111~h", "h"},
       {"\x1b[1\x03", "^C"},  // a control byte ends the sequence and counts
@@ -192,6 +194,9 @@ TEST(TerminalInputTest, KittyAndModifyOtherKeysForms) {
       {"\x1b[27u\x1b[13u\x1b[9u\x1b[127u", "<Esc><Enter><Tab><Backspace>"},
       {"\x1b[127;5u\x1b[13;5u", "^?<?1C0Ah>"},
       {"\x1b[97;2u\x1b[57414u", "A<Enter>"},
+      // the keypad: digits and operators, and its cursor keys with Num Lock off
+      {"\x1b[57399u\x1b[57408u\x1b[57409u\x1b[57413u\x1b[57416u", "09.+,"},
+      {"\x1b[57417u\x1b[57423;5u\x1b[57426u\x1b[57427u", "<Left><Ctrl-Home><Del>"},
       {"\x1b[97;3:3u", ""},  // a key release
       {"\x1b[27;5;107~\x1b[27;2;65~", "^KA"},
       // Lock bits (Caps 64, Num 128) never change which key it is.
