@@ -144,8 +144,8 @@ TEST(MoveToOffset, OffsetBeforeTextStartMeansTextStart) {
   h.cb.cursorOffset = 5;
   Engine e = h.BeginTestRun();
   MoveToOffset(e, kTextStart - 7);
-  EXPECT_EQ(e.wa.lineStart, kTextStart);
-  EXPECT_EQ(e.wa.lineCursor, 0);
+  EXPECT_EQ(uint16_t{e.wa.lineStart}, kTextStart);
+  EXPECT_EQ(uint16_t{e.wa.lineCursor}, 0);
   h.EndTestRun();
 }
 
@@ -154,7 +154,7 @@ TEST(MoveToOffset, CountsTabAsOneByte) {
   h.SetText("x\r\n\tab");
   Engine e = h.BeginTestRun();
   MoveToOffset(e, kTextStart + 5);  // the b
-  EXPECT_EQ(e.wa.lineCursor, 9);
+  EXPECT_EQ(uint16_t{e.wa.lineCursor}, 9);
   h.EndTestRun();
 }
 

@@ -43,7 +43,7 @@ TEST_P(Editing, ChangesTheTextAsExpected) {
   EXPECT_EQ(h.Text(), c.expected);
   Engine e = h.CurrentEngine();
   EXPECT_EQ(LineNumber(h.Text(), e.wa.lineStart - kTextStart), c.line) << "cursor line";
-  EXPECT_EQ(e.wa.lineCursor, c.column) << "cursor column";
+  EXPECT_EQ(uint16_t{e.wa.lineCursor}, c.column) << "cursor column";
   EXPECT_EQ((h.cb.statusFlags & SF_MODIFIED) != 0, c.modified) << "modified flag";
   EXPECT_EQ(h.host.beeps(), c.beeps);
 }
@@ -182,11 +182,11 @@ TEST(EditingTab, AbandonedAlignmentLeavesTheCursorOnItsLine) {
   e.wa.control.textLimit = e.TextEnd() + 1;
   h.host.Append("<Esc><Esc>");  // the too-long line, then the lack of space
   EXPECT_THROW(Tab(e), AbandonCommand);
-  EXPECT_EQ(e.wa.lineStart, cursorLine);
+  EXPECT_EQ(uint16_t{e.wa.lineStart}, cursorLine);
   EXPECT_EQ(e.wa.cursorRow, row);
-  EXPECT_EQ(e.wa.lineCursor, 3);
+  EXPECT_EQ(uint16_t{e.wa.lineCursor}, 3);
   EXPECT_NE(e.wa.screenOutput, 0);
-  EXPECT_EQ(e.wa.delimiterSet, DelimiterListOffset());
+  EXPECT_EQ(uint16_t{e.wa.delimiterSet}, DelimiterListOffset());
   EnsureLine(e);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.wa.lineBuffer), 6), "   foo");
   h.EndTestRun();
@@ -203,7 +203,7 @@ TEST(EditingBlock, DeleteToLineEndPullsBoundaryToCursor) {
   e.wa.lineCursor = 2;
   DeleteToLineEnd(e);
   StoreLineTrimmed(e);
-  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 2);
+  EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 2);
   h.EndTestRun();
   EXPECT_EQ(h.Text(), "ab\r\nxy");
 }
