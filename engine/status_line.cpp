@@ -244,8 +244,15 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
       continue;
     }
     if (command && key.value == kLiteralChar) {
-      // The ^P itself is no first key: the literal byte is.
-      AddChar(e, a, recall, ReadKeyboard(e));
+      // The ^P itself is no first key: the literal byte is. An extended key
+      // has no byte to give (a NUL would end the answer); its scan code goes
+      // with it.
+      const uint8_t literal = ReadKeyboard(e);
+      if (literal == 0x00) {
+        ReadKeyboard(e);
+        continue;
+      }
+      AddChar(e, a, recall, literal);
       continue;
     }
     if (command && key.value == kCharRight) FirstKeyErases(e, a);

@@ -77,7 +77,7 @@ void JumpToLine(Engine& e, uint16_t q) {
 }  // namespace
 
 bool IsDelimiter(Engine& e, uint8_t b) {
-  const uint8_t* area = InstallBytes();
+  const uint8_t* area = InstallBytes(e);
   for (uint16_t i = e.wa.delimiterSet; i < sizeof(InstallationArea); ++i) {
     if (area[i] == 0x41) return false;
     if (area[i] == b) return true;

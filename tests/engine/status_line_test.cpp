@@ -263,6 +263,7 @@ TEST_F(Prompt, EditingAndRecall) {
       {"", "^P^M<Enter>", "\r", "Find: ^M"},
       {"", "a^P^Ab<Backspace><Backspace><Enter>", "a", "Find: a"},
       {"hello", "^P^A<Enter>", "\x01", "Find: ^A"},
+      {"", "a^P<Left>b<Enter>", "ab", "Find: ab"},
       {"", "a^Kzb^Y<Enter>", "ab", "Find: ab"},
       // Any other first key, even one that does nothing, keeps the offered answer.
       {"hello", "^Kzx<Enter>", "hellox", "Find: hellox"},
