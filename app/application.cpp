@@ -2,6 +2,8 @@
 // report functions, the exit and save dialogue and the hint-line writer.
 #include "app/application.h"
 
+#include <algorithm>
+
 #include "app/frame.h"
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
@@ -135,6 +137,10 @@ bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
 
 bool AskYesNo(Application& app, std::string_view question) {
   WriteHintLine(app, question);
+  // The cursor waits after the question, so that a terminal that shows only
+  // the part of the screen around the cursor shows the question too.
+  const size_t shown = std::min<size_t>(question.size(), 79);
+  app.machine.console.GotoXY(static_cast<uint8_t>(shown + 1), 25);
   for (;;) {
     bool extended = false;
     const uint8_t key = ReadWholeKey(app.machine.console, extended);

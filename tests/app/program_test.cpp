@@ -79,6 +79,11 @@ TEST(ProgramTest, AbandoningAChangedTextAsksAndIgnoresOtherKeys) {
   h.WriteFile("work/ask.txt", "abc\r\n");
   EXPECT_THROW(h.RunApp({"ask"}, "x^K^Qa1<F10><Esc>"), ScriptEnded);
   ExpectHintLine(h, "File modified. Save it? (Y/N) ");
+  // The cursor waits after the question.
+  uint8_t row = 0, column = 0;
+  h.AppMachine().video.GetCursor(row, column);
+  EXPECT_EQ(row, 24);
+  EXPECT_EQ(column, 30);
 
   EXPECT_EQ(h.RunApp({"ask"}, "x^K^Qa<F10>n"), 0);
   EXPECT_EQ(h.ReadFile("work/ask.txt"), "abc\r\n");
