@@ -4,6 +4,7 @@
 #include "editor/editor_files.h"
 
 #include <cstring>
+#include <vector>
 
 #include "editor/editor_paths.h"
 #include "engine/ascii.h"
@@ -21,6 +22,39 @@ char* FileNameBuffer(Interface& api, EditorControlBlock& cb) {
 
 uint8_t* TextBytes(Interface& api, EditorControlBlock& cb, uint32_t length) {
   return api.machine.memory.At(cb.textBuffer, length);
+}
+
+// The length of the text in a file's bytes: up to the first ^Z within the
+// last kCtrlZWindow bytes, or all of them.
+uint32_t TextLengthOf(const uint8_t* bytes, uint32_t size) {
+  const uint32_t scanFrom = size < kCtrlZWindow ? 0 : size - kCtrlZWindow;
+  for (uint32_t i = scanFrom; i < size; ++i) {
+    if (bytes[i] == engine::ascii::kCtrlZ) return i;
+  }
+  return size;
+}
+
+// A file larger than the TextBuffer whose ^Z ends the text within it, as
+// the save of a full text writes it (the text and one ^Z), loads like any
+// other; any other such file is refused with the text left as it was.
+uint16_t LoadCutByCtrlZ(Interface& api, EditorControlBlock& cb, uint16_t handle, uint32_t size) {
+  if (size - cb.textLimit > kCtrlZWindow) return kLoadTooLarge;
+  std::vector<uint8_t> bytes(size);
+  uint16_t transferred = 0;
+  const uint16_t readError =
+      api.machine.dos.Read(handle, bytes.data(), static_cast<uint16_t>(size), transferred);
+  if (readError != platform::dos_error::kNone || transferred != size) {
+    cb.textLength = 0;
+    TextBytes(api, cb, 1)[0] = 0;
+    return kLoadReadFailed;
+  }
+  const uint32_t length = TextLengthOf(bytes.data(), size);
+  if (length > cb.textLimit) return kLoadTooLarge;
+  uint8_t* text = TextBytes(api, cb, length + 1);
+  std::memcpy(text, bytes.data(), length);
+  text[length] = 0;
+  cb.textLength = static_cast<uint16_t>(length);
+  return kLoadOk;
 }
 
 }  // namespace
@@ -52,8 +86,9 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     return kLoadReadFailed;
   }
   if (size > cb.textLimit) {
+    const uint16_t result = LoadCutByCtrlZ(api, cb, file.handle, size);
     dos.Close(file.handle);
-    return kLoadTooLarge;
+    return result;
   }
 
   uint8_t* text = TextBytes(api, cb, size + 1);
@@ -67,14 +102,7 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     return kLoadReadFailed;
   }
 
-  cb.textLength = static_cast<uint16_t>(size);
-  const uint16_t scanFrom = cb.textLength < kCtrlZWindow ? 0 : cb.textLength - kCtrlZWindow;
-  for (uint16_t i = scanFrom; i < cb.textLength; ++i) {
-    if (text[i] == engine::ascii::kCtrlZ) {
-      cb.textLength = i;
-      break;
-    }
-  }
+  cb.textLength = static_cast<uint16_t>(TextLengthOf(text, size));
   text[cb.textLength] = 0;
   return kLoadOk;
 }

@@ -45,6 +45,37 @@ TEST_F(FilesTest, AFileOfExactlyTextLimitBytesLoadsAndOneMoreIsRefused) {
   EXPECT_EQ(h.Text(), std::string(64252, 'f'));
 }
 
+// What the save of a full text writes, the text and its ^Z, loads again; so
+// does a full text padded with ^Z. A larger file loads only when its ^Z
+// leaves no more than textLimit bytes of text; otherwise the old text stays.
+TEST_F(FilesTest, ALargerFileLoadsWhenItsCtrlZEndsTheTextWithinTheLimit) {
+  const std::string full(h.cb.textLimit, 'f');
+  const std::string z(1, '\x1A');
+  struct Case {
+    std::string content;
+    uint16_t result;
+    size_t length;
+  } cases[] = {
+      {full + z, kLoadOk, full.size()},
+      {full + std::string(4, '\x1A'), kLoadOk, full.size()},
+      {full.substr(0, 100) + z + full.substr(101) + z, kLoadOk, full.size()},  // a ^Z early in the text stays
+      {full.substr(10) + z + std::string(511, 'p'), kLoadOk, full.size() - 10},
+      {full + "x" + z, kLoadTooLarge, 0},
+      {full + std::string(512, 'p') + z, kLoadTooLarge, 0},  // its ^Z lies before the last 512 bytes
+  };
+  for (const Case& c : cases) {
+    h.SetText("old");
+    h.WriteFile("work/big.txt", c.content);
+    EXPECT_EQ(Load("big.txt"), c.result) << "file of " << c.content.size() << " bytes";
+    if (c.result == kLoadOk) {
+      EXPECT_EQ(h.Text(), c.content.substr(0, c.length)) << "file of " << c.content.size() << " bytes";
+      EXPECT_EQ(h.ByteAfterText(), 0);
+    } else {
+      EXPECT_EQ(h.Text(), "old") << "file of " << c.content.size() << " bytes";
+    }
+  }
+}
+
 TEST_F(FilesTest, CtrlZWithinTheLast512BytesEndsTheText) {
   const std::string z(1, '\x1A');
   const std::string a600(600, 'a');
