@@ -114,16 +114,24 @@ constexpr char kApplicationKeypad[] = "*+,-./0123456789";  // j k l m n o p..y
 static_assert(std::size(kApplicationKeypad) - 1 == 'y' - 'j' + 1);
 
 bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '?'; }
+// rxvt's keys end in '$' after a single number; elsewhere (DECRPM's answer
+// CSI 4;2$y) '$' is an intermediate byte.
+bool IsRxvtNumber(std::string_view parameters, std::string_view intermediates) {
+  return !parameters.empty() && intermediates.empty() &&
+         std::all_of(parameters.begin(), parameters.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(uint32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
 
 // Parameters of a CSI or SS3 sequence: up to 8, each with up to 4
-// colon-separated parts; -1 where one is absent.
+// colon-separated parts; -1 where one is absent. An answer may carry more
+// (xterm's device attributes list a dozen): those are not kept.
 struct Parameters {
   static constexpr int kMax = 8;
   static constexpr int kParts = 4;
   int value[kMax][kParts];
-  bool valid = true;
+  bool valid = true;   // only digits, ';' and ':', numbers and parts that fit
+  bool whole = true;   // no more than kMax parameters
 
   explicit Parameters(std::string_view text) {
     for (auto& p : value) std::fill(std::begin(p), std::end(p), -1);
@@ -131,12 +139,13 @@ struct Parameters {
     for (char c : text) {
       if (c == ';') {
         part = 0;
-        if (++index >= kMax) valid = false;
+        if (++index >= kMax) whole = false;
       } else if (c == ':') {
         if (++part >= kParts) valid = false;
       } else if (c >= '0' && c <= '9') {
         if (index >= kMax || part >= kParts) continue;
         int& v = value[index][part];
+        if (v > 0xFFFFF) continue;  // already too large for any parameter
         v = (v < 0 ? 0 : v) * 10 + (c - '0');
         if (v > 0xFFFFF) valid = false;
       } else {
@@ -192,7 +201,7 @@ void TerminalInput::Flush() {
         state_ = State::Paste;
       } else {
         state_ = State::Ground;
-        Meta(utf8_[0]);
+        if (utf8Have_ == 1) Meta(utf8_[0]);  // else a character cut short: dropped
       }
       break;
     default:
@@ -226,7 +235,7 @@ void TerminalInput::Byte(uint8_t byte) {
     case State::Csi:
       if (byte == '[' && sequence_.empty() && intermediates_.empty()) {
         state_ = State::CsiBracket;
-      } else if (byte == '$' && (sequence_.empty() || !IsPrivateMarker(sequence_[0]))) {
+      } else if (byte == '$' && !overlong_ && IsRxvtNumber(sequence_, intermediates_)) {
         DispatchCsi(byte);  // rxvt's Shift suffix, in the place of a final byte
       } else if (byte >= 0x30 && byte <= 0x3F) {
         if (!intermediates_.empty() || sequence_.size() >= kLongestSequence) overlong_ = true;
@@ -331,13 +340,15 @@ void TerminalInput::AfterEsc(uint8_t byte) {
 
 void TerminalInput::Utf8Byte(uint8_t byte) {
   if ((byte & 0xC0) != 0x80) {
-    // Not UTF-8 after all: outside a paste the first byte was a meta key.
+    // Not UTF-8 after all: outside a paste a first byte alone was a meta
+    // key; a character cut short after its continuation bytes is dropped.
     if (utf8Paste_) {
       state_ = State::Paste;
       PasteByte(byte);
     } else {
       state_ = State::Ground;
-      Meta(utf8_[0]);
+      if (utf8Have_ == 1) Meta(utf8_[0]);
+      else alt_ = false;
       Byte(byte);
     }
     return;
@@ -427,6 +438,7 @@ void TerminalInput::DispatchCsi(uint8_t final) {
     return;
   }
   if (marker == '?') {
+    // An answer to one of the host's queries.
     InputEvent event;
     if (final == 'u' && intermediates_.empty()) {
       event.kind = InputEvent::Kind::KeyboardFlags;
@@ -444,7 +456,7 @@ void TerminalInput::DispatchCsi(uint8_t final) {
     alt_ = false;
     return;
   }
-  if (marker || !intermediates_.empty()) {
+  if (marker || !intermediates_.empty() || !p.whole) {
     alt_ = false;
     return;
   }
@@ -519,7 +531,10 @@ void TerminalInput::DispatchCsi(uint8_t final) {
 void TerminalInput::DispatchSs3(uint8_t final) {
   state_ = State::Ground;
   Parameters p(sequence_);
-  if (overlong_ || !p.valid) {
+  constexpr std::string_view kKnownFinals = "ABCDHFPQRSMXabcd";
+  const bool known = kKnownFinals.find(static_cast<char>(final)) != std::string_view::npos ||
+                     (final >= 'j' && final <= 'y');
+  if (overlong_ || !p.valid || !p.whole || !known) {
     alt_ = false;
     return;
   }
@@ -544,9 +559,8 @@ void TerminalInput::DispatchSs3(uint8_t final) {
     case 'b': EmitNamed(Named::Down, kCtrl); return;
     case 'c': EmitNamed(Named::Right, kCtrl); return;
     case 'd': EmitNamed(Named::Left, kCtrl); return;
-    default:
-      if (final >= 'j' && final <= 'y') EmitChar(static_cast<uint8_t>(kApplicationKeypad[final - 'j']), mods);
-      else alt_ = false;
+    default:  // the keypad in application mode
+      EmitChar(static_cast<uint8_t>(kApplicationKeypad[final - 'j']), mods);
       return;
   }
 }

@@ -175,6 +175,10 @@ TEST(TerminalInputTest, UnknownSequencesAreDroppedWhole) {
       {"\x1b[2;5~\x1b[1;5A\x1b[1;3D", ""},  // Ctrl+Ins, Ctrl+Up, Alt+Left: service 10h only
       {"\x1b[1111111111111111111111111111111111111111111111111111111111111~h", "h"},
       {"\x1b[1\x03", "^C"},  // a control byte ends the sequence and counts
+      // numbers too large for any parameter
+      {"\x1b[99999999999999999999Ai", "i"},
+      {"\x1b[1111111111111111111111111111111111111111;1$rk", "k"},
+      {"\x1bO99999999999999999999Dj", "j"},
   });
 }
 
@@ -184,6 +188,9 @@ TEST(TerminalInputTest, TextInUtf8BecomesTheCp437Character) {
       {"\xe2\x82\xac", ""},                                    // € is not in CP437
       {"\xc2\xa0", "<0xFF>"},
       {"\xed\xa0\x80", ""},  // a surrogate
+      // a character cut short after its first continuation byte is no Alt key
+      {"\xe2\x94x", "x"},
+      {"\xf0\x9f\x98", ""},
   });
 }
 
@@ -211,6 +218,7 @@ TEST(TerminalInputTest, LockStateComesWithEachKeyOnceTheTerminalReportsLocks) {
   ExpectTable(
       {
           {"\x1b[1;65A", "{locks:C}<Up>"},
+          {"\x1bO65z\x1b[1;65z", ""},  // an unknown sequence's number is no lock state
           {"\x1b[99;133u", "{locks:N}^C"},
           {"\x1b[A", "{locks:}<Up>"},
           {"a", "a"},  // text carries no lock state
@@ -251,7 +259,9 @@ TEST(TerminalInputTest, AnswersToTheHostsQueries) {
       {"\x1b[?1u", "{flags:1}"},
       {"\x1b[?0u", "{flags:0}"},
       {"\x1b[?62;22c", "{DA}"},
+      {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "{DA}"},  // xterm's long list
       {"\x1b[?2026;2$y", "{mode:2026=2}"},
+      {"\x1b[4;2$yx", "x"},  // the answer about an ANSI mode is no rxvt key
   });
 }
 
