@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,7 @@ TEST(ScenarioTest, ANewFileIsCreatedWhereItsQualifiedNameSays) {
       {"Fresh", nullptr, "work/fresh.txt"},
       {"C:\\WORK\\SUB\\X.TXT", "work/sub", "work/sub/x.txt"},
       {"c:\\work\\mixed\\y", "work/Mixed", "work/Mixed/y.txt"},
+      {"c:fresh", nullptr, "work/fresh.txt"},
       {"\\top.doc", nullptr, "top.doc"},
       {"..\\up", nullptr, "up.txt"},
       {std::string(59, 'n'), nullptr, "work/" + std::string(59, 'n') + ".txt"},  // 71 characters qualified
@@ -232,6 +234,30 @@ TEST(ScenarioTest, ANewFileIsCreatedWhereItsQualifiedNameSays) {
     EXPECT_EQ(h.ReadFile(c.created), "new text\x1A") << c.name;
     ExpectClearedScreen(h, c.name);
   }
+}
+
+TEST(ScenarioTest, AbandoningANewFileLeavesNothingBehind) {
+  Harness h;
+  EXPECT_EQ(h.RunApp({"gone"}, "typed^K^Qn"), 0);
+  EXPECT_EQ(h.RunApp({"gone"}, "^K^Q"), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(h.HostPath("work")));
+}
+
+// A file found under another spelling, or through a link, is written back
+// there: no second file appears beside it.
+TEST(ScenarioTest, AnExistingFileIsWrittenBackWhereItWasFound) {
+  Harness h;
+  h.WriteFile("work/UPPER.TXT", "upper\r\n");
+  h.WriteFile("target.txt", "linked\r\n");
+  std::filesystem::create_symlink("../target.txt", h.HostPath("work/link.txt"));
+  EXPECT_EQ(h.RunApp({"upper"}, "1^K^D"), 0);
+  EXPECT_EQ(h.RunApp({"link"}, "2^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/UPPER.TXT"), "1upper\r\n\x1A");
+  EXPECT_EQ(h.ReadFile("target.txt"), "2linked\r\n\x1A");
+  EXPECT_TRUE(std::filesystem::is_symlink(h.HostPath("work/link.txt")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.HostPath("work")),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // ---------------------------------------------------------------------------
