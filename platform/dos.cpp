@@ -214,6 +214,12 @@ void GoUp(const std::string& root, std::vector<std::string>& parts) {
   if (!parts.empty()) parts.pop_back();
 }
 
+// The name without the dots that end it; a name of dots alone stays as it is.
+std::string WithoutTrailingDots(const std::string& name) {
+  const size_t last = name.find_last_not_of('.');
+  return last == std::string::npos ? name : name.substr(0, last + 1);
+}
+
 Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
   Resolved result;
   if (size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
@@ -261,16 +267,22 @@ Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
       continue;
     }
     std::string dir = JoinHost(root->second, parts);
-    std::string exact = JoinHost(dir, {name});
+    // A DOS name that ends in a dot has no extension: "README." is README.
+    // A host name spelled with the dot is still found first.
+    const std::string bare = WithoutTrailingDots(name);
     struct stat st;
-    if (::lstat(exact.c_str(), &st) == 0) {
+    if (::lstat(JoinHost(dir, {name}).c_str(), &st) == 0) {
       parts.push_back(name);
     } else if (errno == ENOENT) {
       if (auto found = FindCaseBlind(dir, name)) {
         parts.push_back(*found);
+      } else if (bare != name && ::lstat(JoinHost(dir, {bare}).c_str(), &st) == 0) {
+        parts.push_back(bare);
+      } else if (auto foundBare = bare != name ? FindCaseBlind(dir, bare) : std::nullopt) {
+        parts.push_back(*foundBare);
       } else {
         lastExists = false;
-        std::string spelled = name;
+        std::string spelled = bare;
         if (last) {
           for (char& c : spelled) c = AsciiLower(c);
         }

@@ -159,6 +159,19 @@ TEST_F(DosTest, ExactNameWinsThenTheFirstCaseBlindMatch) {
   EXPECT_EQ(ReadAll("\\ab.TXT"), "upper A");
 }
 
+// A name that ends in a dot has no extension: it names the file without the
+// dot, unless the host spells a file with it.
+TEST_F(DosTest, ATrailingDotNamesTheFileWithoutExtension) {
+  WriteHostFile(root_ / "work" / "ReadMe", "plain");
+  WriteHostFile(root_ / "work" / "dotted.", "dotted");
+  EXPECT_EQ(ReadAll("README."), "plain");
+  EXPECT_EQ(ReadAll("C:\\WORK.\\README"), "plain");
+  EXPECT_EQ(ReadAll("DOTTED."), "dotted");
+  EXPECT_EQ(WriteAll(dos_->Create("FRESH."), "new"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "fresh"), "new");
+  EXPECT_FALSE(fs::exists(root_ / "work" / "fresh."));
+}
+
 TEST_F(DosTest, CreateGivesANewFileALowerCaseNameAndTruncatesAnOldOne) {
   WriteHostFile(root_ / "work" / "Old.TXT", "old content");
   EXPECT_EQ(WriteAll(dos_->Create("C:\\WORK\\NewFile.TXT"), "fresh"), 0);
