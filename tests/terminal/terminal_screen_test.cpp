@@ -4,6 +4,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,13 +127,23 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
                  bool colour = true) {
   AttributeStyle style{colour, screen.view.monochrome, screen.view.blink};
   int mismatches = 0;
-  for (int r = 0; r < terminal.rows && r + top < 25; ++r) {
-    for (int c = 0; c < terminal.columns && c + left < 80; ++c) {
-      const uint8_t character = screen.cells[((r + top) * 80 + c + left) * 2];
-      const uint8_t attribute = screen.cells[((r + top) * 80 + c + left) * 2 + 1];
+  std::vector<std::string> sgr(256);
+  for (int a = 0; a < 256; ++a) sgr[a] = AttributeSgr(static_cast<uint8_t>(a), style);
+  const int width = screen.view.columns;
+  for (int r = 0; r < terminal.rows; ++r) {
+    for (int c = 0; c < terminal.columns; ++c) {
+      if (r + top >= 25 || c + left >= width) {
+        // Beyond the screen the terminal shows nothing.
+        if (terminal.glyphs[r * terminal.columns + c] != U' ' && ++mismatches <= 5) {
+          ADD_FAILURE() << "something beyond the screen at terminal row " << r << ", column " << c;
+        }
+        continue;
+      }
+      const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
+      const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
       const char32_t glyph = AttributeHidesText(attribute, style) ? U' ' : cp437::Glyph(character);
       if (terminal.glyphs[r * terminal.columns + c] != glyph ||
-          terminal.pens[r * terminal.columns + c] != AttributeSgr(attribute, style)) {
+          terminal.pens[r * terminal.columns + c] != sgr[attribute]) {
         if (++mismatches <= 5) ADD_FAILURE() << "cell at terminal row " << r << ", column " << c;
       }
     }
@@ -316,28 +327,78 @@ TEST_F(TerminalScreenTest, ANewTerminalSizeOrAnInvalidatedScreenIsDrawnWhole) {
   EXPECT_NE(Frame().find("\x1b[2J"), std::string::npos);
 }
 
+// Random edits, cursor moves and attribute changes, frame after frame, on
+// terminals as large as the screen and smaller (the shown part follows the
+// cursor), in colour, without colour and in mode 7, with the style, the
+// screen width and the terminal's size changing on the way.
 TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
-  for (int rows : {25, 24}) {
+  struct Case {
+    int rows, columns;
+    bool colour, monochrome;
+    bool restyle;  // switch colour, blink and mode 7 now and then
+    bool resize;   // change the terminal's size now and then
+  };
+  for (const Case& c : std::vector<Case>{
+           {25, 80, true, false, false, false},
+           {24, 80, true, false, false, false},
+           {20, 60, true, false, false, false},
+           {25, 80, false, false, false, false},
+           {24, 80, true, true, false, false},
+           {20, 60, false, false, true, false},
+           {25, 80, true, false, true, true},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << (c.colour ? "" : " no colour")
+                                    << (c.monochrome ? " mode 7" : "") << (c.restyle ? " restyled" : "")
+                                    << (c.resize ? " resized" : ""));
     Screen fresh;
     screen = fresh;
     screen.view.cells = screen.cells.data();
+    screen.view.monochrome = c.monochrome;
     renderer = TerminalScreen();
-    renderer.SetTerminalSize(rows, 80);
-    terminal = ModelTerminal(rows, 80);
-    std::mt19937 random(rows);
-    int top = 0;
-    for (int step = 0; step < 300; ++step) {
+    renderer.colour = c.colour;
+    renderer.SetTerminalSize(c.rows, c.columns);
+    terminal = ModelTerminal(c.rows, c.columns);
+    std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13);
+    int top = 0, left = 0;
+    for (int step = 0; step < 400; ++step) {
+      if (c.restyle && random() % 10 == 0) {
+        switch (random() % 4) {
+          case 0: renderer.colour = !renderer.colour; break;
+          case 1: screen.view.monochrome = !screen.view.monochrome; break;
+          case 2: screen.view.blink = !screen.view.blink; break;
+          default: screen.view.columns = screen.view.columns == 80 ? 40 : 80; break;
+        }
+      }
+      if (c.resize && random() % 15 == 0) {
+        // The terminal keeps what it showed, cut or padded: the new frame
+        // must draw everything again.
+        const int rows = 10 + random() % 20, columns = 30 + random() % 70;
+        renderer.SetTerminalSize(rows, columns);
+        terminal = ModelTerminal(rows, columns);
+        std::fill(terminal.glyphs.begin(), terminal.glyphs.end(), U'?');
+      }
+      const int width = screen.view.columns;
       const int edits = random() % 40;
       for (int e = 0; e < edits; ++e) {
-        const int at = random() % (80 * 25);
+        const int at = random() % (width * 25);
         screen.cells[at * 2] = static_cast<uint8_t>(random());
         screen.cells[at * 2 + 1] = static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x17);
       }
-      screen.Cursor(random() % 25, random() % 80);
+      if (random() % 3 == 0) {
+        screen.Cursor(random() % 25, random() % width);
+      } else {  // a step, as typing and cursor keys move it
+        screen.Cursor(std::clamp<int>(screen.view.cursorRow + static_cast<int>(random() % 3) - 1, 0, 24),
+                      std::clamp<int>(screen.view.cursorColumn + static_cast<int>(random() % 5) - 2, 0, width - 1));
+      }
       Frame();
+      const int shownRows = std::min(terminal.rows, 25), shownColumns = std::min(terminal.columns, width);
       if (screen.view.cursorRow < top) top = screen.view.cursorRow;
-      if (screen.view.cursorRow >= top + rows) top = screen.view.cursorRow - rows + 1;
-      ExpectShows(terminal, screen, top);
+      if (screen.view.cursorRow >= top + shownRows) top = screen.view.cursorRow - shownRows + 1;
+      if (screen.view.cursorColumn < left) left = screen.view.cursorColumn;
+      if (screen.view.cursorColumn >= left + shownColumns) left = screen.view.cursorColumn - shownColumns + 1;
+      top = std::clamp(top, 0, 25 - shownRows);
+      left = std::clamp(left, 0, width - shownColumns);
+      ExpectShows(terminal, screen, top, left, renderer.colour);
       if (HasFailure()) return;
     }
   }
