@@ -44,6 +44,33 @@ keys n
 expect_eq "^K^Q N: exit code" "$(wait_exit)" 0
 cmp -s "$e2e_work/notes.txt" "$e2e_work/before" || fail "answering N saved the file"
 
+# --- A hangup or a crash while editing: the terminal restored, the prompt on
+# a fresh line, the file as it was.
+for ending in HUP SEGV; do
+  start 25 "$vell" notes.txt
+  wait_for "Xsecond line"
+  keys -l 'unsaved'
+  wait_for "unsavedhello"
+  kill -s "$ending" "$(program_pid)"
+  expect_eq "SIG$ending while editing: exit code" "$(wait_exit)" "$((128 + $(kill -l "$ending")))"
+  expect_modes_restored "SIG$ending while editing"
+  screen | tail -n 1 | grep -q "^PROMPT>" || fail "SIG$ending while editing: the prompt: $(screen | tail -n 1)"
+  cmp -s "$e2e_work/notes.txt" "$e2e_work/before" || fail "SIG$ending while editing changed the file"
+done
+
+# --- On an 80x24 terminal the part around the cursor: the save question on
+# the screen's last row comes into view.
+start 24 "$vell" notes.txt
+wait_for "Xsecond line"
+expect_eq "80x24: the top row" "$(row 1)" "┌$(repeat ─ 78)┐"
+keys -l 'zz'
+keys C-k C-q
+wait_row 24 "^File modified. Save it\? \(Y/N\)"
+row 23 | grep -q "Vell File Viewer/Editor" || fail "80x24: the frame's bottom above the question: $(row 23)"
+keys n
+expect_eq "80x24: exit code" "$(wait_exit)" 0
+cmp -s "$e2e_work/notes.txt" "$e2e_work/before" || fail "80x24: answering N saved the file"
+
 # --- F12 is Scroll Lock: the indicator, and moving in the move/resize mode.
 start 25 "$vell" notes.txt
 wait_for "Xsecond line"

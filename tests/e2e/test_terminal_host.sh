@@ -7,10 +7,19 @@ vell="$(realpath "$1")"
 probe="$(dirname "$vell")/vell-terminal-probe"
 
 # --- The edges of a run, before any terminal is involved.
-if "$vell" </dev/null >/dev/null 2>"$e2e_work/err"; then fail "vell ran without a terminal"; fi
+code=0
+"$vell" </dev/null >/dev/null 2>"$e2e_work/err" || code=$?
+expect_eq "without a terminal: exit code" "$code" 1
 grep -q "must be a terminal" "$e2e_work/err" || fail "no message without a terminal"
 "$vell" --help | grep -q "Usage: vell" || fail "--help"
 "$vell" --version | grep -qE "^vell [0-9]+\.[0-9]+" || fail "--version"
+
+# Standard output not a terminal, standard input one: the same, the modes untouched.
+start 25 sh -c "\"$vell\" >\"$e2e_work/out\" 2>\"$e2e_work/err\""
+expect_eq "output not a terminal: exit code" "$(wait_exit)" 1
+expect_modes_restored "output not a terminal"
+grep -q "must be a terminal" "$e2e_work/err" || fail "no message with the output not a terminal"
+[ -s "$e2e_work/out" ] && fail "bytes sent to an output that is no terminal: $(od -c "$e2e_work/out" | head -2)"
 
 # --- Glyphs, colours and keys.
 start 25 "$probe"
