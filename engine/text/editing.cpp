@@ -104,11 +104,14 @@ class LookAbove {
 };
 
 // Removes the screen row of the cursor (the rows below move up), draws the
-// new bottom row and then the cursor line.
+// new bottom row and then the cursor line. Rows that the redraw pass has not
+// reached yet move up with the others, so the pass resumes one row higher.
 void CloseCursorRow(Engine& e) {
+  WorkArea& wa = e.wa;
   PlaceCursor(e);
   SelectAttribute(e, ATTR_NORMAL);
   DeleteRowAtCursor(e);
+  if (wa.redrawRow > wa.cursorRow + 1 && wa.redrawRow <= wa.textRows) --wa.redrawRow;
   DrawRowAt(e, e.wa.textRows);
   EnsureLine(e);
 }

@@ -165,6 +165,37 @@ TEST_F(Scrolling, DownFromTheLastCursorRowScrollsOneRowAndDrawsOnlyTheNewBottomR
   EXPECT_EQ(Shown(), Lines(1));
 }
 
+struct CloseRowCase {
+  const char* name;
+  void (*command)(Engine&);
+  uint16_t column;
+  int shownFrom;  // the line on row 2
+};
+
+class ClosingTheCursorRow : public Scrolling, public ::testing::WithParamInterface<CloseRowCase> {};
+
+// The redraw pass has drawn rows 1 to 3 when a command closes the cursor
+// row: the rows it has not reached move up, and it must still reach them.
+TEST_P(ClosingTheCursorRow, KeepsTheRowsThePassHasNotReached) {
+  const CloseRowCase& c = GetParam();
+  Start(0);
+  const uint8_t top = h.cb.windowTop;
+  h.machine->video.ScrollUp(0, 0x07, static_cast<uint8_t>(top + 4), h.cb.windowLeft,
+                            static_cast<uint8_t>(top + kRows), h.cb.windowRight);
+  e->wa.redrawRow = 4;
+  e->wa.lineCursor = c.column;
+  AdjustColumn(*e, c.column);
+  c.command(*e);
+  FinishRedraw(*e);
+  const std::string below = Lines(c.shownFrom).substr(0, 3 * (kRows - 1) - 1);
+  EXPECT_EQ(Shown().substr(3), below);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ClosingTheCursorRow,
+                         ::testing::Values(CloseRowCase{"DeleteLine", DeleteLine, 0, 2},
+                                           CloseRowCase{"JoinByDeleteWord", DeleteWord, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
   Start(30);  // a far jump: the window starts at line 11
   ASSERT_EQ(uint16_t{e->wa.topLine}, LineAt(11));
