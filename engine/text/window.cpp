@@ -252,7 +252,9 @@ void AdjustWindow(Engine& e) {
   }
   if (c == h && wa.lineScroll != 0) {
     wa.cursorRow = static_cast<uint8_t>(h - 1);
-    if (wa.redrawRow != 1 && wa.redrawRow != 2 && wa.redrawRow != h + 1) wa.redrawRow -= 2;
+    // The rows the redraw pass has not reached move up with the others; one
+    // row more is redrawn than moved, but never less than row 1.
+    if (wa.redrawRow != 1 && wa.redrawRow != h + 1) wa.redrawRow = wa.redrawRow == 2 ? 1 : wa.redrawRow - 2;
     wa.topLine = LineAfter(e, wa.topLine);
     ScrollTextUp(e);
     DrawRowAt(e, static_cast<uint8_t>(h));

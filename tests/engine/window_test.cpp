@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(Window, ClosingTheCursorRow,
                                            CloseRowCase{"JoinByDeleteWord", DeleteWord, 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The redraw pass has drawn only row 1 when the cursor moves down from the
+// last cursor row: the rows it has not reached scroll up into row 1.
+TEST_F(Scrolling, DownFromTheLastCursorRowBeforeThePassGotFarRedrawsRowOne) {
+  Start(19);
+  const uint8_t top = h.cb.windowTop;
+  h.machine->video.ScrollUp(0, 0x07, static_cast<uint8_t>(top + 2), h.cb.windowLeft,
+                            static_cast<uint8_t>(top + kRows), h.cb.windowRight);
+  e->wa.redrawRow = 2;
+  LineDown(*e);
+  FinishRedraw(*e);
+  EXPECT_EQ(Shown(), Lines(1));
+}
+
 TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
   Start(30);  // a far jump: the window starts at line 11
   ASSERT_EQ(uint16_t{e->wa.topLine}, LineAt(11));
