@@ -133,8 +133,13 @@ void StoreLine(Engine& e, uint16_t end) {
   if (!LineLoaded(e)) return;
   const uint8_t* line = Line(e);
   const uint16_t endPos = LineBufferPos(end);
-  if (wa.lineBlockBegin != AFTER && wa.lineBlockBegin > endPos) wa.lineBlockBegin = endPos;
-  if (wa.lineBlockEnd != AFTER && wa.lineBlockEnd > endPos) wa.lineBlockEnd = endPos;
+  bool lowered = false;
+  for (uint16_t* boundary : {&wa.lineBlockBegin, &wa.lineBlockEnd}) {
+    if (*boundary != AFTER && *boundary > endPos) {
+      *boundary = endPos;
+      lowered = true;
+    }
+  }
 
   const auto kept = static_cast<uint16_t>(std::count_if(line, line + end, [](uint8_t b) { return b != ascii::kNul; }));
   const uint16_t newSize = kept + 1;
@@ -153,6 +158,9 @@ void StoreLine(Engine& e, uint16_t end) {
     if (column < end && line[column] != ascii::kNul) e.At(out++) = line[column];
   }
   e.At(out) = ascii::kCr;
+  // A highlighted boundary that stood among the dropped blanks now stands on
+  // the line's CR: the row shows the block as the text now has it.
+  if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);
 }
 
 void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }

@@ -120,6 +120,35 @@ INSTANTIATE_TEST_SUITE_P(Window, BlockHighlight,
                                            BlockCase{"Hidden", 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TrimmedBoundaryCase {
+  const char* name;
+  uint16_t blockBegin;
+  uint16_t blockEnd;
+  const char* roles;  // of row 1 once the cursor has left it
+};
+
+class TrimmedBoundary : public ::testing::TestWithParam<TrimmedBoundaryCase> {};
+
+// Two blanks typed at the end of "abc", where a block boundary stands, are
+// dropped when the cursor leaves the line; the boundary then lands on the
+// line's CR, and the row must show the block as the stored text has it.
+TEST_P(TrimmedBoundary, TheRowShowsTheBlockAsTheStoredLineHasIt) {
+  const TrimmedBoundaryCase& c = GetParam();
+  Harness h;
+  h.SetText("abc\r\nxyz");
+  h.cb.blockBegin = c.blockBegin;
+  h.cb.blockEnd = c.blockEnd;
+  h.cb.modeFlags |= MF_BLOCK;
+  h.Run("<idle:50><End>  <idle:50><Down>^K^Q");
+  EXPECT_EQ(h.Text(), "abc\r\nxyz");
+  EXPECT_EQ(Roles(h, 1), Padded(c.roles, c.roles[std::string(c.roles).size() - 1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TrimmedBoundary,
+                         ::testing::Values(TrimmedBoundaryCase{"EndInTheBlanks", 1, 3, "NBBN"},
+                                           TrimmedBoundaryCase{"BeginInTheBlanks", 3, 7, "NNNB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A run on 60 numbered lines with the cursor on `line`, the window drawn,
 // and no event procedure, so that the probes count the window alone.
 class Scrolling : public ::testing::Test {
