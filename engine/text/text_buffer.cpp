@@ -82,6 +82,9 @@ void FixPositions(Engine& e, uint16_t p, int32_t d) {
   wa.searchEnd = fix(wa.searchEnd);
   wa.searchBegin = fix(wa.searchBegin);
   FixAuxList(e, p, d);
+  // The status line's number counts the line ends before statusLineStart;
+  // a change before it may add or remove some, so the number is counted again.
+  if (p < wa.statusLineStart) wa.statusLineStart = 0;
 }
 
 void TextInsert(Engine& e, uint16_t p, uint16_t n) {

@@ -196,6 +196,16 @@ TEST_F(StatusInRun, TheLineCountGivesWayEvery256Lines) {
   }
 }
 
+// Deleting "ab" and splitting the first line at its start leave the last
+// line at the same offset, one line further down: its number is counted again.
+TEST(StatusLineTest, ALineEndAddedAboveTheShownLineIsCounted) {
+  Harness h;
+  h.SetText("ab\r\ncd\r\nxy");
+  h.Run("<Ctrl-PgDn><idle:50><Ctrl-PgUp><Del><Del><Enter><Ctrl-PgDn><idle:50>^K^Q");
+  ASSERT_EQ(h.Text(), "\r\n\r\ncd\r\nxy");
+  EXPECT_EQ(StatusRow(h).substr(0, 24), "      Line 4    Col 3   ");
+}
+
 TEST(WriteStatusNumberTest, LeftAlignedAndPadded) {
   struct Case {
     uint16_t value;
