@@ -1,0 +1,518 @@
+// Randomised editing sessions: seeded random texts and key scripts over the
+// bound editing and movement keys, run through the editor; after each run
+// the window, the status line, the hardware cursor and the text must agree
+// with what a small independent model of the display derives from the text.
+// A failing session is shrunk to a short script and printed with its seed.
+//
+// VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/control_block.h"
+#include "engine/screen.h"
+#include "engine/work_area.h"
+#include "support/harness.h"
+
+namespace vell::engine {
+namespace {
+
+using test::Harness;
+
+// A small deterministic generator (the standard distributions differ
+// between libraries; the sessions must not).
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<uint32_t>(state_ >> 16);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) { return items[Below(static_cast<int>(items.size()))]; }
+
+ private:
+  uint64_t state_;
+};
+
+struct Session {
+  std::string text;
+  uint16_t blockBegin = 0;
+  uint16_t blockEnd = 0;
+  bool blockShown = false;
+  std::vector<std::vector<std::string>> runs;  // key tokens of each run
+};
+
+std::string Word(Random& r) {
+  static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789";
+  static const std::string marks = ".,;:()[]+-*/=#$'\\{}";
+  std::string w;
+  for (int n = 1 + r.Below(9); n > 0; --n) w += letters[r.Below(static_cast<int>(letters.size()))];
+  if (r.Chance(20)) w += marks[r.Below(static_cast<int>(marks.size()))];
+  return w;
+}
+
+// The display width of a line's visible part (up to its first CR).
+unsigned Width(const std::string& line) {
+  unsigned column = 0;
+  for (char c : line) {
+    if (c == '\r') break;
+    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  }
+  return column;
+}
+
+// The widest line that the LineBuffer takes whole.
+constexpr unsigned kWidestLine = 248;
+
+// One line's bytes without its line end. Without `longLines` no line is
+// wider than the LineBuffer takes.
+std::string Line(Random& r, bool longLines) {
+  std::string s;
+  switch (r.Below(10)) {
+    case 0:
+      return s;
+    case 1:  // an indented line
+      s.assign(static_cast<size_t>(r.Below(12)), ' ');
+      break;
+    case 2:
+      s = "\t";
+      break;
+    default:
+      break;
+  }
+  const int kind = r.Below(100);
+  const int target = longLines && kind < 25 ? 200 + r.Below(400)
+                     : kind < 35            ? 236 + r.Below(13)  // at the LineBuffer's edge
+                     : kind < 50            ? 70 + r.Below(140)
+                                            : r.Below(40);
+  while (static_cast<int>(s.size()) < target) {
+    switch (r.Below(14)) {
+      case 0:
+        s += '\t';
+        break;
+      case 1: {  // a control byte other than TAB, LF and CR
+        static const std::vector<char> controls = {'\x01', '\x02', '\x07', '\x08', '\x0b',
+                                                   '\x0c', '\x1a', '\x1b', '\x1f', '\x7f'};
+        s += r.Pick(controls);
+        break;
+      }
+      case 2:
+        s += r.Chance(50) ? '\xff' : '\xe9';
+        break;
+      case 3:
+        if (r.Chance(15)) s += '\r';  // a lone CR hides the rest of the line
+        break;
+      default:
+        s += Word(r);
+        s.append(static_cast<size_t>(1 + (r.Chance(20) ? r.Below(4) : 0)), ' ');
+        break;
+    }
+  }
+  if (r.Chance(20)) s.append(static_cast<size_t>(1 + r.Below(5)), ' ');  // trailing blanks
+  if (!longLines) {
+    while (Width(s) > kWidestLine) s.pop_back();
+  }
+  return s;
+}
+
+const std::vector<std::string> kMoves = {
+    "<Left>",      "<Right>",      "<Up>",        "<Down>",     "<Home>",    "<End>",
+    "<PgUp>",      "<PgDn>",       "<Ctrl-Left>", "<Ctrl-Right>", "<Ctrl-Home>", "<Ctrl-End>",
+    "<Ctrl-PgUp>", "<Ctrl-PgDn>",  "^W",          "^Z",         "^Q^P",
+};
+const std::vector<std::string> kEdits = {
+    "<Del>", "<Backspace>", "<Enter>", "<Tab>", "^T", "^Y", "^N", "^Q^Y", "^Q^L",
+};
+const std::vector<std::string> kToggles = {"<Ins>", "^Q^I", "^O^T"};
+
+std::vector<std::string> Script(Random& r, bool edits) {
+  // Pauses let the redraw pass run (whole or in part) between keys.
+  std::vector<std::string> keys = {"<idle:300>"};
+  for (int n = 1 + r.Below(120); n > 0; --n) {
+    if (r.Chance(15)) keys.push_back("<idle:" + std::to_string(1 + r.Below(r.Chance(50) ? 30 : 300)) + ">");
+    const int kind = r.Below(100);
+    if (kind < 45 || !edits) {
+      // Runs of the same movement reach the window's edges.
+      const std::string& key = r.Pick(kMoves);
+      for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
+    } else if (kind < 70) {
+      keys.push_back(r.Pick(kEdits));
+    } else if (kind < 75) {
+      keys.push_back(r.Pick(kToggles));
+    } else if (kind < 78) {
+      keys.push_back("<Esc>");
+    } else {
+      std::string w = r.Chance(10) ? std::string(1 + r.Below(80), 'w') : Word(r);
+      if (r.Chance(5)) w += r.Chance(50) ? "\xe9" : "\xff";
+      for (char c : w) {
+        if (c == '<') {
+          keys.push_back("<lt>");
+        } else if (static_cast<uint8_t>(c) >= 0x80) {
+          static const char* hex = "0123456789ABCDEF";
+          const auto b = static_cast<uint8_t>(c);
+          keys.push_back(std::string("<0x") + hex[b >> 4] + hex[b & 15] + ">");
+        } else {
+          keys.push_back(std::string(1, c));
+        }
+      }
+      if (r.Chance(50)) keys.push_back(" ");
+    }
+  }
+  return keys;
+}
+
+Session MakeSession(uint64_t seed) {
+  Random r(seed);
+  Session s;
+  const bool longLines = r.Chance(25);
+  const int lines = r.Chance(10) ? r.Below(3) : r.Below(70);
+  for (int i = 0; i < lines; ++i) {
+    s.text += Line(r, longLines);
+    if (i + 1 < lines || r.Chance(70)) s.text += "\r\n";
+  }
+  if (r.Chance(40) && !s.text.empty()) {
+    s.blockBegin = static_cast<uint16_t>(r.Below(static_cast<int>(s.text.size()) + 1));
+    s.blockEnd = static_cast<uint16_t>(s.blockBegin + r.Below(static_cast<int>(s.text.size()) - s.blockBegin + 1));
+    s.blockShown = r.Chance(80);
+  }
+  const bool edits = r.Chance(85);
+  for (int run = 1 + r.Below(2); run > 0; --run) s.runs.push_back(Script(r, edits));
+  return s;
+}
+
+std::string Joined(const std::vector<std::string>& keys) {
+  std::string s;
+  for (const std::string& k : keys) s += k;
+  return s;
+}
+
+bool MovesOnly(const Session& s) {
+  for (const auto& run : s.runs) {
+    for (const std::string& k : run) {
+      bool move = false;
+      for (const std::string& m : kMoves) move = move || k == m;
+      if (!move) return false;
+    }
+  }
+  return true;
+}
+
+// The bytes of a text line before its line end, without trailing spaces
+// before its first CR: what the line becomes once stored.
+std::string Stored(const std::string& line) {
+  const size_t cr = line.find('\r');
+  std::string visible = line.substr(0, cr);
+  const size_t last = visible.find_last_not_of(' ');
+  visible.resize(last == std::string::npos ? 0 : last + 1);
+  return cr == std::string::npos ? visible : visible + line.substr(cr);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// What the window shows of the text: characters and attribute roles
+// (N normal, L low, B block) per row.
+struct Shown {
+  std::string chars;
+  std::string roles;
+};
+
+// The row of the line at text offset p, the window scrolled by `left`
+// columns; `cells` includes the window's last column, which stays blank.
+// `block`: the marked block's text offsets, when it is shown.
+Shown DrawLine(const std::string& text, size_t p, unsigned left, unsigned cells,
+               std::optional<std::pair<size_t, size_t>> block) {
+  Shown row;
+  auto role = [&](size_t q) { return block && block->first <= q && q < block->second ? 'B' : 'N'; };
+  auto put = [&](char c, char r) {
+    row.chars += c;
+    row.roles += r;
+  };
+  if (p > text.size()) {  // past the text end
+    while (row.chars.size() < cells) put(' ', 'N');
+    return row;
+  }
+  char fill = role(p);
+  unsigned column = 0;
+  size_t q = p;
+  for (; q < text.size(); ++q) {
+    const auto b = static_cast<uint8_t>(text[q]);
+    if (b == '\r' || b == '\n') break;
+    if (row.chars.size() >= cells - 1) break;
+    if (b == '\t') {
+      for (const unsigned stop = (column / 8 + 1) * 8; column < stop && row.chars.size() < cells - 1; ++column) {
+        if (column >= left) put(' ', role(q));
+      }
+    } else {
+      if (column >= left) {
+        if (b == 0xFF) {
+          put('\x01', role(q));
+        } else if (b < 0x20) {
+          put(static_cast<char>(b + 0x40), 'L');
+        } else {
+          put(static_cast<char>(b), role(q));
+        }
+      }
+      ++column;
+    }
+    fill = role(q);
+  }
+  if (q == text.size() || text[q] == '\r' || text[q] == '\n') fill = role(q);
+  while (row.chars.size() < cells) put(' ', fill);
+  return row;
+}
+
+std::string Visible(const std::string& s) {
+  std::ostringstream out;
+  for (char ch : s) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == '\r') {
+      out << "\\r";
+    } else if (c == '\n') {
+      out << "\\n";
+    } else if (c == '\t') {
+      out << "\\t";
+    } else if (c < 0x20 || c >= 0x7F) {
+      static const char* hex = "0123456789abcdef";
+      out << "\\x" << hex[c >> 4] << hex[c & 15];
+    } else {
+      out << ch;
+    }
+  }
+  return out.str();
+}
+
+std::string Field(unsigned value, size_t width) {
+  std::string s = std::to_string(value);
+  s.resize(width, ' ');
+  return s;
+}
+
+// Runs the session; returns the first disagreement found, or nothing.
+std::optional<std::string> Check(const Session& s) {
+  Harness h;
+  h.SetText(s.text);
+  h.cb.blockBegin = s.blockBegin;
+  h.cb.blockEnd = s.blockEnd;
+  if (s.blockShown) h.cb.modeFlags |= MF_BLOCK;
+  // The hardware cursor as the program leaves it while it waits for a key.
+  uint8_t cursorRow = 0xFF;
+  uint8_t cursorColumn = 0xFF;
+  h.api.applicationEventProc = h.machine->procedures.Register([&](uint16_t, uint16_t) -> uint32_t {
+    h.machine->video.GetCursor(cursorRow, cursorColumn);
+    return 0;
+  });
+  h.host.pollsAfterEnd = 200;
+  const bool noNul = s.text.find('\0') == std::string::npos;
+
+  for (size_t run = 0; run < s.runs.size(); ++run) {
+    std::ostringstream where;
+    where << "after run " << run + 1 << ": ";
+    int16_t code = 0;
+    try {
+      code = h.Run(Joined(s.runs[run]) + "<Esc><Esc><Esc><Esc><idle:300>^K^Q");
+    } catch (const std::exception& ex) {
+      return where.str() + "the run did not end: " + ex.what();
+    }
+    if (code != 0) return where.str() + "exit code " + std::to_string(code);
+
+    const std::string text = h.Text();
+    const Engine e = h.CurrentEngine();
+    const WorkArea& wa = e.wa;
+    const editor::EditorControlBlock& cb = h.cb;
+    const size_t length = text.size();
+
+    // The text's structure and the positions in it.
+    if (h.ByteAfterText() != 0x1A) return where.str() + "no ^Z after the text";
+    if (noNul && text.find('\0') != std::string::npos) return where.str() + "a NUL byte in the text";
+    for (const auto& [name, value] : {std::pair<const char*, unsigned>{"cursorOffset", cb.cursorOffset},
+                                      {"blockBegin", cb.blockBegin},
+                                      {"blockEnd", cb.blockEnd}}) {
+      if (value > length) return where.str() + name + " " + std::to_string(value) + " past the text end " + std::to_string(length);
+    }
+    const auto lineStartOf = [&](size_t p) {
+      const size_t lf = p == 0 ? std::string::npos : text.rfind('\n', p - 1);
+      return lf == std::string::npos ? size_t{0} : lf + 1;
+    };
+    const auto lineStart = static_cast<size_t>(wa.lineStart - kTextStart);
+    const auto topLine = static_cast<size_t>(wa.topLine - kTextStart);
+    if (wa.lineStart < kTextStart || lineStart > length || lineStartOf(lineStart) != lineStart)
+      return where.str() + "lineStart " + std::to_string(lineStart) + " is no line start";
+    if (wa.topLine < kTextStart || topLine > lineStart || lineStartOf(topLine) != topLine)
+      return where.str() + "topLine " + std::to_string(topLine) + " is no line start at or before the cursor line";
+    if (lineStartOf(cb.cursorOffset) != lineStart) return where.str() + "cursorOffset off the cursor line";
+    const std::vector<std::string> before = SplitLines(s.text);
+    const bool fits = std::all_of(before.begin(), before.end(), [](const std::string& l) { return Width(l) <= kWidestLine; });
+    if (MovesOnly(s) && fits) {
+      const std::vector<std::string> after = SplitLines(text);
+      bool same = before.size() == after.size();
+      for (size_t i = 0; same && i < before.size(); ++i) {
+        same = after[i] == before[i] || after[i] == Stored(before[i]);
+      }
+      if (!same) return where.str() + "movement changed the text beyond trailing blanks: " + Visible(text);
+    }
+
+    // The cursor: its place in the window and in the text.
+    const unsigned rows = wa.textRows;
+    const unsigned cells = wa.lastColumn + 1u;
+    unsigned cursorLineRow = 1;
+    for (size_t p = topLine; p < lineStart; p = text.find('\n', p) + 1) ++cursorLineRow;
+    if (wa.cursorRow != cursorLineRow || wa.cursorRow < 1 || wa.cursorRow > rows - 1)
+      return where.str() + "cursorRow " + std::to_string(wa.cursorRow) + ", the cursor line is on row " +
+             std::to_string(cursorLineRow);
+    if (wa.lineCursor != wa.leftColumn + wa.cursorColumn || wa.cursorColumn >= wa.lastColumn)
+      return where.str() + "lineCursor " + std::to_string(wa.lineCursor) + " leftColumn " +
+             std::to_string(wa.leftColumn) + " cursorColumn " + std::to_string(wa.cursorColumn);
+    {
+      unsigned column = 0;
+      size_t q = lineStart;
+      while (q < length && text[q] != '\r' && text[q] != '\n' && column < wa.lineCursor) {
+        column = text[q] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        ++q;
+      }
+      if (column > wa.lineCursor) return where.str() + "the cursor stands on tab fill";
+      if (cb.cursorOffset != q)
+        return where.str() + "cursorOffset " + std::to_string(cb.cursorOffset) + ", the cursor column gives " +
+               std::to_string(q);
+    }
+    if (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn)
+      return where.str() + "hardware cursor at row " + std::to_string(cursorRow) + " column " +
+             std::to_string(cursorColumn) + ", the cursor cell is row " + std::to_string(cb.windowTop + wa.cursorRow) +
+             " column " + std::to_string(cb.windowLeft + wa.cursorColumn);
+
+    // The status line.
+    {
+      const unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + lineStart, '\n'));
+      std::string expected(cells, ' ');
+      auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
+      put(6, "Line " + Field(line, 5) + "Col " + Field(wa.lineCursor + 1u, 3));
+      if (cb.modeFlags & MF_INSERT) put(24, "Insert");
+      if (cb.modeFlags & MF_INDENT) put(31, "Indent");
+      if (cb.modeFlags & MF_TAB) put(38, "Tab");
+      const std::string shown = h.ScreenRow(cb.windowTop).substr(cb.windowLeft, 42);
+      if (shown != expected.substr(0, 42))
+        return where.str() + "status line\n  shown    [" + Visible(shown) + "]\n  expected [" +
+               Visible(expected.substr(0, 42)) + "]";
+    }
+
+    // Every text row.
+    const uint8_t* set = wa.video.attributeSet;
+    std::optional<std::pair<size_t, size_t>> block;
+    if (cb.modeFlags & MF_BLOCK) block.emplace(cb.blockBegin, cb.blockEnd);
+    size_t p = topLine;
+    for (unsigned row = 1; row <= rows; ++row) {
+      const Shown want = DrawLine(text, p, wa.leftColumn, cells, block);
+      const std::string chars = h.ScreenRow(cb.windowTop + row).substr(cb.windowLeft, cells);
+      const std::vector<uint8_t> attrs = h.ScreenAttrs(cb.windowTop + row);
+      std::string roles;
+      for (unsigned i = 0; i < cells; ++i) {
+        const uint8_t a = attrs[cb.windowLeft + i];
+        roles += a == set[ATTR_NORMAL] ? 'N' : a == set[ATTR_LOW] ? 'L' : a == set[ATTR_BLOCK] ? 'B' : '?';
+      }
+      if (chars != want.chars || roles != want.roles) {
+        std::ostringstream m;
+        m << where.str() << "window row " << row << (row == wa.cursorRow ? " (the cursor row)" : "")
+          << ", leftColumn " << unsigned{wa.leftColumn} << "\n  shown    [" << Visible(chars) << "]\n  expected ["
+          << Visible(want.chars) << "]\n  roles    [" << roles << "]\n  expected [" << want.roles << "]";
+        return m.str();
+      }
+      if (p < length) {
+        const size_t lf = text.find('\n', p);
+        p = lf == std::string::npos ? length + 1 : lf + 1;
+      } else {
+        p = length + 1;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Shrinks a failing session: fewer keys, then fewer text lines, while it
+// still fails.
+Session Shrink(Session s) {
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t run = 0; run < s.runs.size(); ++run) {
+      for (size_t chunk = s.runs[run].size(); chunk > 0; chunk /= 2) {
+        for (size_t i = 0; i + chunk <= s.runs[run].size();) {
+          Session t = s;
+          auto& keys = t.runs[run];
+          keys.erase(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i + chunk));
+          if (Check(t)) {
+            s = t;
+            progress = true;
+          } else {
+            i += chunk;
+          }
+        }
+      }
+    }
+    std::vector<std::string> lines = SplitLines(s.text);
+    for (size_t i = 0; i < lines.size() && lines.size() > 1;) {
+      std::vector<std::string> fewer = lines;
+      fewer.erase(fewer.begin() + static_cast<long>(i));
+      Session t = s;
+      t.text.clear();
+      for (size_t k = 0; k < fewer.size(); ++k) t.text += fewer[k] + (k + 1 < fewer.size() ? "\n" : "");
+      t.blockBegin = std::min<uint16_t>(t.blockBegin, static_cast<uint16_t>(t.text.size()));
+      t.blockEnd = std::min<uint16_t>(t.blockEnd, static_cast<uint16_t>(t.text.size()));
+      if (Check(t)) {
+        s = t;
+        lines = fewer;
+        progress = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return s;
+}
+
+void CheckSeed(uint64_t seed) {
+  const Session s = MakeSession(seed);
+  const std::optional<std::string> fault = Check(s);
+  if (!fault) return;
+  const Session small = Shrink(s);
+  std::ostringstream m;
+  m << "seed " << seed << ": " << *fault << "\nshrunk to: " << Check(small).value_or("(passes)")
+    << "\n  text \"" << Visible(small.text) << "\"";
+  if (small.blockShown || small.blockBegin != small.blockEnd)
+    m << "\n  block " << small.blockBegin << ".." << small.blockEnd << (small.blockShown ? " shown" : " hidden");
+  for (size_t run = 0; run < small.runs.size(); ++run) m << "\n  run " << run + 1 << ": " << Joined(small.runs[run]);
+  ADD_FAILURE() << m.str();
+}
+
+TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
+  if (const char* hunt = std::getenv("VELL_SESSION_SEEDS")) {
+    const long count = std::strtol(hunt, nullptr, 10);
+    for (long seed = 1; seed <= count; ++seed) CheckSeed(static_cast<uint64_t>(seed));
+    return;
+  }
+  // A few plain seeds, and seeds whose sessions once found faults.
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 863u, 1501u, 2700u}) CheckSeed(seed);
+}
+
+}  // namespace
+}  // namespace vell::engine
