@@ -28,6 +28,9 @@ constexpr uint16_t AFTER = 0xFFFF;
 // Bits of `editFlags`.
 constexpr uint8_t EF_HOLD_MESSAGE = 0x01;  // `holdMessage`
 constexpr uint8_t EF_LINE_LOADED = 0x02;   // `lineLoaded`
+// The LineBuffer holds only the first columns of a line too long for it that
+// could not be broken for lack of space: shown, never stored, not editable.
+constexpr uint8_t EF_LINE_PARTIAL = 0x04;
 
 // Bits of `lineBlockFlags`.
 constexpr uint8_t LB_BEGIN_IN_LINE = 0x01;

@@ -154,6 +154,13 @@ void AlignToLineAbove(Engine& e) {
   ShowCursorLine(e);
 }
 
+// A line loaded only in part cannot be edited; the beep says so.
+bool RefusedOnPartialLine(Engine& e) {
+  if (!LinePartial(e)) return false;
+  Beep(e);
+  return true;
+}
+
 }  // namespace
 
 void InsertLineBreak(Engine& e, uint16_t p) {
@@ -183,6 +190,7 @@ void JoinNextLine(Engine& e) {
 }
 
 void TypeChar(Engine& e, uint8_t c) {
+  if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   const uint16_t at = e.wa.lineCursor;
   if (at >= kLastCursorColumn || !LineHasRoom(e, at, c, 1, !InsertMode(e))) {
@@ -226,6 +234,7 @@ void InsertLine(Engine& e) {
 }
 
 void Tab(Engine& e) {
+  if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   if (e.wa.control.modeFlags & MF_TAB) {
     TypeChar(e, kTabByte);
@@ -235,6 +244,7 @@ void Tab(Engine& e) {
 }
 
 void DeleteChar(Engine& e) {
+  if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   LineDeleteAt(e, e.wa.lineCursor);
   AdjustColumn(e, e.wa.lineCursor);
@@ -242,6 +252,7 @@ void DeleteChar(Engine& e) {
 }
 
 void DeleteCharLeft(Engine& e) {
+  if (e.wa.lineCursor != 0 && RefusedOnPartialLine(e)) return;
   e.SetModified();
   uint16_t i = e.wa.lineCursor;
   while (i > 0) {
@@ -268,6 +279,7 @@ void DeleteCharLeft(Engine& e) {
 }
 
 void DeleteWord(Engine& e) {
+  if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   const uint16_t at = e.wa.lineCursor;
   if (static_cast<int>(at) > LastNonBlank(e)) {
@@ -289,6 +301,7 @@ void DeleteWord(Engine& e) {
 }
 
 void DeleteToLineEnd(Engine& e) {
+  if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   const uint16_t at = e.wa.lineCursor;
   const uint16_t cursorPos = LineBufferPos(at);
@@ -306,7 +319,8 @@ void DeleteLine(Engine& e) {
   e.SetModified();
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);
-  DeleteToLineEnd(e);
+  // A line loaded only in part goes whole with the text delete below.
+  if (!LinePartial(e)) DeleteToLineEnd(e);
   StoreLineTrimmed(e);
   auto next = NextLine(e, e.wa.lineStart);
   if (!next) {

@@ -48,31 +48,45 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
   }
 }
 
-// Breaks the line being fetched after its first 242 columns and fetches it
-// again. The buffer holds the line's first 250 columns.
-void BreakLongLine(Engine& e) {
-  // The message waits for ESC, so it is shown even while screen output is
-  // switched off (a line fetched out of sight).
+// Shows a message that waits for ESC, also while screen output is switched
+// off (a line fetched out of sight).
+void ShowWaitingMessage(Engine& e, const char* text) {
   const uint8_t output = e.wa.screenOutput;
   e.wa.screenOutput = 0xFF;
   FinishAndOpenMessageRow(e);
   SelectAttribute(e, ATTR_MESSAGE);
-  WriteText(e, "Line too long - CR inserted");
+  WriteText(e, text);
   WaitEscape(e);
   e.wa.screenOutput = output;
+}
+
+// Breaks the line being fetched after its first 242 columns and fetches it
+// again; the buffer holds the line's first 250 columns. Without room for the
+// CR LF the line is left loaded as those columns, marked partial, so that it
+// is neither stored back cut nor fetched (and refused) again and again.
+// Returns false in that case.
+bool BreakLongLine(Engine& e) {
+  if (uint32_t{e.TextEnd()} + 2 > e.wa.control.textLimit) {
+    ShowWaitingMessage(e, "ERROR: Out of space");
+    e.wa.editFlags |= EF_LINE_PARTIAL;
+    return false;
+  }
+  ShowWaitingMessage(e, "Line too long - CR inserted");
   InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
   FetchLine(e);
   RequestRedraw(e);
+  return true;
 }
 
 }  // namespace
 
 bool LineLoaded(const Engine& e) { return (e.wa.editFlags & EF_LINE_LOADED) != 0; }
+bool LinePartial(const Engine& e) { return (e.wa.editFlags & EF_LINE_PARTIAL) != 0; }
 
 bool FetchLine(Engine& e) {
   WorkArea& wa = e.wa;
   uint8_t* line = Line(e);
-  wa.editFlags |= EF_LINE_LOADED;
+  wa.editFlags = static_cast<uint8_t>((wa.editFlags | EF_LINE_LOADED) & ~EF_LINE_PARTIAL);
   wa.lineLength = 0;
   wa.lineBlockBegin = wa.lineBlockEnd = BEFORE;
   wa.lineBlockFlags = 0;
@@ -93,8 +107,8 @@ bool FetchLine(Engine& e) {
     if (b == ascii::kCr) {
       ++wa.lineLength;
       if (!store(ascii::kSpace)) {
-        BreakLongLine(e);
-        return true;
+        if (BreakLongLine(e)) return true;
+        break;
       }
       // The text's own last CR: a boundary at the very end of the text
       // belongs to this line too.
@@ -107,8 +121,8 @@ bool FetchLine(Engine& e) {
       for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(ascii::kNul);
     }
     if (!room) {
-      BreakLongLine(e);
-      return true;
+      if (BreakLongLine(e)) return true;
+      break;
     }
   }
   // Boundaries past the fetched bytes, the hidden bytes after a lone CR
@@ -118,7 +132,7 @@ bool FetchLine(Engine& e) {
   std::fill(line + column, line + kLineBufferSize, ascii::kSpace);
 
   AdjustColumn(e, wa.lineCursor);
-  const bool wanted = wa.showLine != 0 || wa.redrawRow <= wa.cursorRow;
+  const bool wanted = LinePartial(e) || wa.showLine != 0 || wa.redrawRow <= wa.cursorRow;
   wa.showLine = 0xFF;
   return wanted;
 }
@@ -131,6 +145,14 @@ void EnsureLine(Engine& e) {
 void StoreLine(Engine& e, uint16_t end) {
   WorkArea& wa = e.wa;
   if (!LineLoaded(e)) return;
+  if (LinePartial(e)) {
+    // The text holds the whole line already; only boundaries set in the
+    // loaded columns need their offsets.
+    if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.control.blockBegin = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockBegin));
+    if (wa.lineBlockFlags & LB_END_IN_LINE) wa.control.blockEnd = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockEnd));
+    wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+    return;
+  }
   const uint8_t* line = Line(e);
   const uint16_t endPos = LineBufferPos(end);
   bool lowered = false;

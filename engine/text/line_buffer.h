@@ -41,5 +41,8 @@ std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart);
 uint16_t LineStartOf(Engine& e, uint16_t p);
 
 bool LineLoaded(const Engine& e);
+// The cursor line is too long for the buffer and could not be broken: only
+// its first columns are loaded, and commands that edit it refuse.
+bool LinePartial(const Engine& e);
 
 }  // namespace vell::engine

@@ -151,6 +151,23 @@ TEST(ScenarioTest, AFullTextBufferRefusesAdditionsAndIsSavedWhole) {
   EXPECT_EQ(h.ReadFile("work/full.txt"), full.substr(0, full.size() - 2) + kCtrlZ);
 }
 
+// A full text whose lines are too long to break: the program starts, shows
+// each such line in part, lets the user leave, and saves the text whole.
+TEST(ScenarioTest, AFullTextWithUnbreakableLongLinesOpensAndIsSavedWhole) {
+  Harness h;
+  std::string full = std::string(300, 'a') + "\r\n" + Lines(10, 40);
+  full += std::string(300, 'b') + "\r\n";
+  full += std::string(64252 - full.size() - 2, 'z') + "\r\n";
+  ASSERT_EQ(full.size(), 64252u);
+  h.WriteFile("work/long.txt", full);
+  std::string down;
+  for (int i = 0; i < 11; ++i) down += "<Down>";
+  EXPECT_EQ(h.RunApp({"long"}, "<Esc>x" + down + "<Esc>y^K^Q"), 0);
+  EXPECT_EQ(h.ReadFile("work/long.txt"), full);
+  EXPECT_EQ(h.RunApp({"long"}, "<Esc>" + down + "<Esc>^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/long.txt"), full + kCtrlZ);
+}
+
 TEST(ScenarioTest, ALargeFileEditedAtItsStartAndEndIsSavedExactly) {
   Harness h;
   const std::string large = Lines(2000, 28);

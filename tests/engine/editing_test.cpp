@@ -172,7 +172,9 @@ TEST(EditingTab, AlignsUnderTheSecondHalfOfABrokenLineAbove) {
 // Without room for the break the command is abandoned inside the look at
 // the line above: the cursor is back on its own line, with screen output
 // and the full delimiter set.
-TEST(EditingTab, AbandonedAlignmentLeavesTheCursorOnItsLine) {
+// Without room to break the too-long line above, the alignment looks at the
+// part of it that the buffer holds; the cursor stays on its own line.
+TEST(EditingTab, AlignsUnderAnUnbreakableLineAboveWithoutLeavingItsLine) {
   Harness h;
   h.SetText(std::string(260, 'a') + "\r\n   foo");
   h.cb.cursorOffset = 262 + 3;
@@ -180,14 +182,14 @@ TEST(EditingTab, AbandonedAlignmentLeavesTheCursorOnItsLine) {
   const uint16_t cursorLine = e.wa.lineStart;
   const uint8_t row = e.wa.cursorRow;
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc><Esc>");  // the too-long line, then the lack of space
-  EXPECT_THROW(Tab(e), AbandonCommand);
+  h.host.Append("<Esc><Esc>");
+  Tab(e);
+  EXPECT_EQ(h.host.KeysLeft(), 1u) << "one message, for the line that cannot be broken";
   EXPECT_EQ(uint16_t{e.wa.lineStart}, cursorLine);
   EXPECT_EQ(e.wa.cursorRow, row);
   EXPECT_EQ(uint16_t{e.wa.lineCursor}, 3);
   EXPECT_NE(e.wa.screenOutput, 0);
   EXPECT_EQ(uint16_t{e.wa.delimiterSet}, DelimiterListOffset());
-  EnsureLine(e);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.wa.lineBuffer), 6), "   foo");
   h.EndTestRun();
   EXPECT_EQ(h.Text(), std::string(260, 'a') + "\r\n   foo");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/editor_instance.h"
+#include "engine/text/cursor_motion.h"
 #include "engine/text/editing.h"
 #include "engine/text/line_buffer.h"
 #include "support/harness.h"
@@ -104,6 +105,51 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string(240, 'x') + "\t"},
                       LongCase{"Of300Columns", std::string(300, 'z'), true, std::string(242, 'z')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A too-long line that cannot be broken for lack of room is loaded as the
+// columns that fit, once: it is shown, refuses edits, and is never stored
+// back cut; the text keeps it whole.
+TEST(LineBuffer, ALongLineWithoutRoomForItsBreakIsShownButNeverStored) {
+  Harness h;
+  const std::string text = "abc\r\n" + std::string(300, 'z') + "\r\nend";
+  h.SetText(text);
+  Engine e = h.BeginTestRun();
+  e.wa.control.textLimit = e.TextEnd() + 1;
+  h.host.Append("<Esc>");
+  LineDown(e);
+  EXPECT_TRUE(h.host.ScriptDone());
+  EXPECT_EQ(h.ScreenRow(1).substr(1, 32), "ERROR: Out of space. Press <ESC>");
+  EXPECT_TRUE(LinePartial(e));
+  EXPECT_EQ(Columns(e, 0, 250), std::string(250, 'z'));
+
+  const uint64_t beeps = h.machine->probes.beeps;
+  e.wa.lineCursor = 10;
+  TypeChar(e, 'x');
+  DeleteChar(e);
+  DeleteWord(e);
+  DeleteToLineEnd(e);
+  EXPECT_EQ(h.machine->probes.beeps, beeps + 4);
+  EXPECT_EQ(Columns(e, 0, 250), std::string(250, 'z'));
+
+  LineDown(e);  // stores the partial line: nothing is written
+  EXPECT_FALSE(LinePartial(e));
+  EXPECT_EQ(RunText(e), text + "\r");
+  h.EndTestRun();
+  EXPECT_EQ(h.Text(), text);
+}
+
+TEST(LineBuffer, DeletingAnUnbreakableLongLineRemovesItWhole) {
+  Harness h;
+  h.SetText("abc\r\n" + std::string(300, 'z') + "\r\nend");
+  Engine e = h.BeginTestRun();
+  e.wa.control.textLimit = e.TextEnd() + 1;
+  h.host.Append("<Esc>");
+  LineDown(e);
+  ASSERT_TRUE(LinePartial(e));
+  DeleteLine(e);
+  EXPECT_EQ(RunText(e), "abc\r\nend\r");
+  h.EndTestRun();
+}
 
 TEST(LineBuffer, ALongLineFetchedWithScreenOutputOffStillShowsItsMessage) {
   Harness h;
