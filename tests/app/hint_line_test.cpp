@@ -74,7 +74,8 @@ TEST(HintLineTest, LockIndicatorsForEachCombination) {
   };
   const Case cases[] = {
       {0x00, "        "}, {0x40, "CL      "}, {0x20, "   NL   "}, {0x10, "      SL"},
-      {0x50, "CL    SL"}, {0x70, "CL NL SL"}, {0x8F, "        "},  // other bits are ignored
+      {0x60, "CL NL   "}, {0x50, "CL    SL"}, {0x30, "   NL SL"}, {0x70, "CL NL SL"},
+      {0x8F, "        "},  // other bits are ignored
   };
   Harness h;
   ShowHintLine(*h.app);

@@ -194,6 +194,13 @@ TEST(EditLoopTest, ExitTableIsMatchedFirst) {
     EXPECT_EQ(h.Run(keys), code) << keys;
     EXPECT_TRUE(h.host.ScriptDone()) << keys;
   }
+  // A sequence bound in both tables belongs to the exit table: ^K^D, the
+  // installed EndEdit key, takes the place of ^K^S in the application's table.
+  test::Harness h;
+  uint8_t* exitTable = h.machine->memory.At(h.cb.exitCommands, 10);
+  ASSERT_EQ(exitTable[8], 0x13);
+  exitTable[8] = 0x04;
+  EXPECT_EQ(h.Run("^K^D"), 2);
 }
 
 TEST(EditLoopTest, DroppedPrefixIsBlankedAtTheNextPass) {
