@@ -415,6 +415,7 @@ DosHandle Dos::CreateHost(const std::string& hostPath, int extraFlags) {
 }
 
 DosHandle Dos::Create(std::string_view dosPath) {
+  if (faults.createError) return {0, *faults.createError};
   Resolved r = ResolvePath(config_, dosPath);
   if (uint16_t error = PathError(r)) return {0, error};
   if (!r.hasName) return {0, r.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
@@ -422,6 +423,7 @@ DosHandle Dos::Create(std::string_view dosPath) {
 }
 
 DosHandle Dos::CreateNew(std::string_view dosPath) {
+  if (faults.createError) return {0, *faults.createError};
   Resolved r = ResolvePath(config_, dosPath);
   if (uint16_t error = PathError(r)) return {0, error};
   if (!r.hasName) return {0, r.exists ? dos_error::kFileExists : dos_error::kPathNotFound};
@@ -430,6 +432,7 @@ DosHandle Dos::CreateNew(std::string_view dosPath) {
 }
 
 DosHandle Dos::CreateReplacement(std::string_view dosPath) {
+  if (faults.createError) return {0, *faults.createError};
   Resolved r = ResolvePath(config_, dosPath);
   if (uint16_t error = PathError(r)) return {0, error};
   if (!r.hasName) return {0, r.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
@@ -538,6 +541,8 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
   }
   auto it = files_.find(handle);
   if (it == files_.end()) return dos_error::kInvalidHandle;
+  uint16_t wanted = count;
+  if (faults.writeRoom && *faults.writeRoom < count) count = static_cast<uint16_t>(*faults.writeRoom);
   while (transferred < count) {
     ssize_t n = ::write(it->second->fd, buffer + transferred, count - transferred);
     if (n < 0) {
@@ -550,6 +555,13 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
       return dos_error::kWriteFault;
     }
     transferred = static_cast<uint16_t>(transferred + n);
+  }
+  if (faults.writeRoom) {
+    *faults.writeRoom -= transferred;
+    if (transferred < wanted) {
+      it->second->failed = true;
+      return faults.shortWrite ? dos_error::kNone : dos_error::kWriteFault;
+    }
   }
   return dos_error::kNone;
 }
@@ -571,7 +583,7 @@ uint16_t Dos::Close(uint16_t handle) {
   // Writing clears set-user-ID and set-group-ID bits; give them back.
   if (ok && file->keepMode) ok = ::fchmod(file->fd, file->mode) == 0;
   ok = ::close(file->fd) == 0 && ok;
-  if (ok) ok = ::rename(file->tempPath.c_str(), file->targetPath.c_str()) == 0;
+  if (ok) ok = !faults.renameError && ::rename(file->tempPath.c_str(), file->targetPath.c_str()) == 0;
   if (!ok) {
     ::unlink(file->tempPath.c_str());
     return dos_error::kWriteFault;
@@ -618,6 +630,7 @@ uint16_t Dos::Delete(std::string_view dosPath) {
 }
 
 uint16_t Dos::Rename(std::string_view from, std::string_view to) {
+  if (faults.renameError) return *faults.renameError;
   Resolved source = ResolvePath(config_, from);
   if (uint16_t error = PathError(source)) return error;
   if (from.empty() || !source.exists) return dos_error::kFileNotFound;

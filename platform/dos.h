@@ -54,6 +54,28 @@ struct DosHandle {
   bool ok() const { return error == dos_error::kNone; }
 };
 
+// Faults a test injects into the file layer, to show what a full disk or a
+// refused create or rename does to the layers above. Every field is off by
+// default and the program never sets one; the standard devices and the
+// printer are never affected.
+struct DosFaults {
+  // Bytes that writes to files may still store, counted down over every
+  // write. A write that reaches the limit stores what fits, then stops with
+  // the disk-full condition below; later writes store nothing.
+  std::optional<uint32_t> writeRoom;
+  // The disk-full condition: a write fault (29) with the bytes stored as
+  // `transferred`, as the host's "no space left" gives it; or a short count
+  // with no error, as DOS reports a full disk.
+  bool shortWrite = false;
+  // When set, every Create, CreateNew and CreateReplacement fails with this
+  // code before touching the file system.
+  std::optional<uint16_t> createError;
+  // When set, every Rename fails with this code, and so does the rename that
+  // puts a replacement in place on Close (which then fails with a write
+  // fault and leaves the old file whole).
+  std::optional<uint16_t> renameError;
+};
+
 struct DosConfig {
   // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
   // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
@@ -99,6 +121,8 @@ class Dos {
   // The host path a DOS path names (for tests and messages); nullopt when the
   // drive has no mapping.
   std::optional<std::string> HostPath(std::string_view dosPath) const;
+
+  DosFaults faults;  // for tests: see DosFaults
 
  private:
   struct OpenFile;
