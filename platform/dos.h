@@ -1,14 +1,8 @@
 // DOS services (int 21h) on the host: time of day, current drive and
-// directory, and file handles with DOS error codes.
-//
-// DOS names map onto the host file system: drive C: is the host root (or the
-// directory given by VELL_DRIVE_C), further drives by VELL_DRIVE_D=... etc.
-// The current drive is C:, and C:'s current directory is the host working
-// directory. Each path component is found exactly, else by a case-blind
-// match; a new file is created with its name in lower case; '.' and '..'
-// resolve as on the host (so '..' after a symbolic link leaves its target).
-// Handles 0 to 4 are the standard devices; handle 4 is the printer, whose
-// bytes go to the host.
+// directory, and file handles with DOS error codes. DOS names are mapped to
+// host paths as dos_names.h describes. Handles 0 to 4 are the standard
+// devices; handle 4 is the printer, whose bytes go to the host; the handles
+// of files are numbered from 5.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
 #include "platform/host.h"
 
 namespace vell::platform {
@@ -76,19 +71,9 @@ struct DosFaults {
   std::optional<uint16_t> renameError;
 };
 
-struct DosConfig {
-  // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
-  // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
-  std::map<char, std::string> driveRoots;
-  // Host working directory (C:'s current directory); default: getcwd().
-  std::string workingDirectory;
-
-  static DosConfig FromEnvironment();
-};
-
 class Dos {
  public:
-  Dos(Host& host, DosConfig config);
+  Dos(Host& host, const DosConfig& config);
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
@@ -128,9 +113,10 @@ class Dos {
   struct OpenFile;
   DosHandle AddFile(int fd);  // takes ownership of fd
   DosHandle CreateHost(const std::string& hostPath, int extraFlags);
+  OpenFile* Find(uint16_t handle);
 
   Host& host_;
-  DosConfig config_;
+  DosNames names_;
   std::map<uint16_t, std::unique_ptr<OpenFile>> files_;
 };
 
