@@ -55,8 +55,9 @@ struct DosHandle {
 // printer are never affected.
 struct DosFaults {
   // Bytes that writes to files may still store, counted down over every
-  // write. A write that reaches the limit stores what fits, then stops with
-  // the disk-full condition below; later writes store nothing.
+  // write. A write of more than is left stores what fits, then stops with
+  // the disk-full condition below (so later writes store nothing), and a
+  // replacement it wrote to is not put in place on Close.
   std::optional<uint32_t> writeRoom;
   // The disk-full condition: a write fault (29) with the bytes stored as
   // `transferred`, as the host's "no space left" gives it; or a short count
