@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/ascii.h"
 #include "engine/engine.h"
 
 namespace vell::engine {
@@ -34,7 +35,6 @@ void WriteText(Engine& e, const char* text);         // NUL-terminated
 void WriteMarkedText(Engine& e, const char* text);   // bit 7 selects normal, else low
 void WriteUpper(Engine& e, const char* text);
 void WriteNumber(Engine& e, uint32_t value, uint8_t width);  // right-justified in numberText
-uint8_t UpperCase(uint8_t c);
 
 void ClearArea(Engine& e);
 void ClearToLineEnd(Engine& e);
