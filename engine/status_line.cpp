@@ -12,6 +12,7 @@
 #include "engine/install_area.h"
 #include "engine/screen.h"
 #include "engine/text/window.h"
+#include "platform/keys.h"
 
 namespace vell::engine {
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr uint8_t kDrawn = 0xFF;
 constexpr uint8_t kFirstKeyPending = 0xFF;
-constexpr uint8_t kCtrlR = 0x12;
-constexpr uint8_t kCtrlU = 0x15;
+constexpr uint8_t kCtrlR = platform::keys::ControlCode('R');
+constexpr uint8_t kCtrlU = platform::keys::ControlCode('U');
 constexpr uint16_t kFileNameBuffer = 72;
 // The line count looks at the keyboard after this many line ends.
 constexpr uint16_t kLinesBetweenKeyChecks = 256;
