@@ -157,12 +157,7 @@ void AddChar(Engine& e, Answer& a, uint8_t& recall, uint8_t c) {
 // GetCommand with the engine's screen output off, so that pending prefix
 // keys are not shown on the prompt row.
 KeyCommand GetCommandQuietly(Engine& e) {
-  struct OutputRestore {
-    Engine& e;
-    uint8_t saved;
-    ~OutputRestore() { e.wa.screenOutput = saved; }
-  } restore{e, e.wa.screenOutput};
-  e.wa.screenOutput = 0;
+  ScopedScreenOutput quiet(e, false);
   return GetCommand(e);
 }
 
@@ -289,9 +284,7 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
 
 void CheckAbort(Engine& e, uint8_t key) {
   if (key != kCtrlU) return;
-  FinishAndOpenMessageRow(e);
-  MessageText(e, "*** INTERRUPTED");
-  WaitEscape(e);
+  ShowMessageAndWait(e, {"*** INTERRUPTED"});
   throw AbandonCommand{};
 }
 
