@@ -10,19 +10,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ascii.h"
+
 namespace vell::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool CaseBlindEqual(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts) {
   std::string path = root;
@@ -82,7 +76,7 @@ std::optional<std::string> FindCaseBlind(const std::string& dir, const std::stri
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     std::string candidate = it->path().filename().string();
-    if (CaseBlindEqual(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
+    if (ascii::EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
   }
   return best;
 }
@@ -147,7 +141,7 @@ DosConfig DosConfig::FromEnvironment() {
 
 DosNames::DosNames(const DosConfig& config) : workingDirectory_(config.workingDirectory) {
   for (const auto& [letter, root] : config.driveRoots) {
-    if (!root.empty()) driveRoots_[AsciiUpper(letter)] = NormalizeRoot(root);
+    if (!root.empty()) driveRoots_[ascii::UpperCase(letter)] = NormalizeRoot(root);
   }
 }
 
@@ -177,7 +171,7 @@ DosName DosNames::Resolve(std::string_view dosPath) const {
   DosName result;
   if (size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    result.drive = AsciiUpper(dosPath[0]);
+    result.drive = ascii::UpperCase(dosPath[0]);
     dosPath.remove_prefix(2);
   }
   auto found = driveRoots_.find(result.drive);
@@ -223,7 +217,9 @@ DosName DosNames::Resolve(std::string_view dosPath) const {
       } else {
         lastExists = false;
         std::string spelled = bare;
-        if (last) std::transform(spelled.begin(), spelled.end(), spelled.begin(), AsciiLower);
+        if (last) {
+          for (char& c : spelled) c = ascii::LowerCase(c);
+        }
         parts.push_back(spelled);
       }
     } else {
