@@ -13,9 +13,6 @@ namespace vell::app {
 
 namespace {
 
-// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-constexpr uint8_t kAppExitCommands[10] = {2, 0x0B, 0x11, 2, 0x00, 0x44, 2, 0x0B, 0x13, 0};
-
 constexpr uint16_t kWorkSize = 0xFFE0;
 constexpr uint8_t kWindowLeft = 2, kWindowTop = 2, kWindowRight = 79, kWindowBottom = 23;
 constexpr uint16_t kModeFlags = engine::MF_INSERT | engine::MF_INDENT;

@@ -18,6 +18,10 @@ constexpr int16_t kExitAbandon = 0;    // ^K^Q
 constexpr int16_t kExitResize = 1;     // F10
 constexpr int16_t kExitRedraw = 2;     // ^K^S
 
+// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
+// Read by the key installer too, which keeps the installed keys clear of it.
+inline constexpr uint8_t kAppExitCommands[10] = {2, 0x0B, 0x11, 2, 0x00, 0x44, 2, 0x0B, 0x13, 0};
+
 struct Application {
   explicit Application(platform::Machine& machine);
   Application(const Application&) = delete;
