@@ -17,7 +17,7 @@ using engine::InstallationArea;
 
 constexpr size_t kTableSize = sizeof(InstallationArea::primaryKeys);
 static_assert(sizeof(InstallationArea::secondaryKeys) == kTableSize);
-constexpr size_t kDelimiterSize = sizeof(InstallationArea::delimiters);
+static_assert(sizeof(InstallationArea::delimiters) == 32);
 constexpr uint8_t kEndMark = 0x41;       // "A" ends the delimiter list
 constexpr uint8_t kUnbound = 0xFF;       // the one byte of an unbound entry
 constexpr size_t kBlankSetIndex = 23;    // where the engine reads the blanks: space, NUL
@@ -73,12 +73,12 @@ std::vector<KeyBytes> ReadTable(const uint8_t* table, size_t size, size_t count,
   size_t pos = 0;
   while (sequences.size() < count) {
     if (pos >= size || table[pos] == 0) {
-      throw Refusal("the " + std::string(what) + " ends after " + std::to_string(sequences.size()) +
+      throw Refusal(std::string(what) + " ends after " + std::to_string(sequences.size()) +
                     " of its " + std::to_string(count) + " sequences");
     }
     const uint8_t length = table[pos];
     if (pos + 1 + length > size || !WellFormed(table + pos + 1, length)) {
-      throw Refusal("sequence " + std::to_string(sequences.size()) + " of the " + std::string(what) +
+      throw Refusal("sequence " + std::to_string(sequences.size()) + " of " + std::string(what) +
                     " is no key sequence of 1 to 3 bytes");
     }
     KeyBytes bytes(table + pos + 1, table + pos + 1 + length);
@@ -87,7 +87,7 @@ std::vector<KeyBytes> ReadTable(const uint8_t* table, size_t size, size_t count,
     pos += 1u + length;
   }
   if (pos >= size || table[pos] != 0) {
-    throw Refusal("the " + std::string(what) + " holds more than " + std::to_string(count) + " sequences");
+    throw Refusal(std::string(what) + " holds more than " + std::to_string(count) + " sequences");
   }
   return sequences;
 }
@@ -236,10 +236,10 @@ InstallationArea WriteSettings(const Settings& settings) {
   return area;
 }
 
-std::optional<std::vector<uint8_t>> DelimiterList(const uint8_t (&field)[32]) {
-  const uint8_t* end = std::find(field, field + kDelimiterSize, kEndMark);
-  if (end == field + kDelimiterSize) return std::nullopt;
-  return std::vector<uint8_t>(field, end);
+std::optional<std::vector<uint8_t>> DelimiterList(std::span<const uint8_t, 32> field) {
+  const auto end = std::find(field.begin(), field.end(), kEndMark);
+  if (end == field.end()) return std::nullopt;
+  return std::vector<uint8_t>(field.begin(), end);
 }
 
 std::array<uint8_t, 32> DelimiterField(std::string_view chars) {
@@ -286,7 +286,7 @@ std::string FormatDelimiters(const std::vector<uint8_t>& list) {
 }
 
 std::vector<KeyBytes> ExitSequences() {
-  return ReadTable(app::kAppExitCommands, sizeof app::kAppExitCommands, 3, "exit table");
+  return ReadTable(app::kAppExitCommands, sizeof app::kAppExitCommands, 3, "the exit table");
 }
 
 std::vector<std::string> Problems(const Settings& before, const Settings& after) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,7 +64,7 @@ Settings DefaultSettings();
 engine::InstallationArea WriteSettings(const Settings& settings);
 
 // The delimiter bytes of a list field: the bytes before its end mark.
-std::optional<std::vector<uint8_t>> DelimiterList(const uint8_t (&field)[32]);
+std::optional<std::vector<uint8_t>> DelimiterList(std::span<const uint8_t, 32> field);
 // The list field for the word delimiters `chars`: each byte once, then TAB,
 // space and NUL (which stay delimiters always: word motion treats a tab and
 // its fill as a word boundary, and tab alignment and auto-indent read the

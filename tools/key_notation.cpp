@@ -126,10 +126,12 @@ std::string FormatKeys(const KeyBytes& bytes) {
     } else if (b < 0x20 || b == 0x7F) {
       text += '^';
       text += static_cast<char>(b ^ 0x40);  // ^@ .. ^_, and ^? for DEL
-    } else if (b < 0x7F) {
+    } else if (b < 0x7F && b != '^') {
       text += platform::FormatKey(platform::keys::Typed(b));
     } else {
-      text += platform::FormatKey(platform::keys::Word(0, b));  // a byte typed with Alt and the keypad
+      // As typed with Alt and the keypad; so is the caret, which alone
+      // would begin a control key.
+      text += platform::FormatKey(platform::keys::Word(0, b));
     }
   }
   return text;
