@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "engine/dispatch.h"
+#include "platform/terminal_cp437.h"
 
 namespace vell::install {
 
@@ -271,8 +272,8 @@ std::string FormatDelimiters(const std::vector<uint8_t>& list) {
   for (uint8_t b : list) {
     if (std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
     seen.push_back(b);
-    if (b > 0x20 && b < 0x7F) {
-      printable += static_cast<char>(b);
+    if (b > 0x20 && b != 0x7F) {
+      printable += platform::cp437::Utf8(b);  // ASCII, or the PC glyph
       continue;
     }
     others += others.empty() ? "" : ", ";

@@ -71,8 +71,8 @@ std::optional<std::vector<uint8_t>> DelimiterList(std::span<const uint8_t, 32> f
 // blanks from the list's fixed tail), then the end mark. Refusal for the
 // end mark "A" itself or for more characters than fit.
 std::array<uint8_t, 32> DelimiterField(std::string_view chars);
-// The delimiters for people: printable characters as themselves, then the
-// others named ("tab", "space", "NUL", "0xHH").
+// The delimiters for people, in UTF-8: printable characters as the PC
+// shows them, then the others named ("tab", "space", "NUL", "0x7F").
 std::string FormatDelimiters(const std::vector<uint8_t>& list);
 
 // The sequences of the application's exit table, matched before the

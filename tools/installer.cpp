@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/terminal_cp437.h"
 #include "tools/install_tables.h"
 
 namespace vell::install {
@@ -128,6 +129,33 @@ int ParseCommand(const std::string& text) {
   }
 }
 
+// The PC character codes of `text`, a command-line argument in UTF-8: ASCII
+// as it is, any other character as the code 80h..FFh that shows it.
+std::string PcCharacters(std::string_view text) {
+  std::string codes;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      codes += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    bool whole = length != 0 && i + length <= text.size();
+    char32_t codepoint = lead & (0x7F >> length);
+    for (size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      codepoint = codepoint << 6 | (next & 0x3F);
+    }
+    const std::optional<uint8_t> code = whole ? platform::cp437::FromUnicode(codepoint) : std::nullopt;
+    if (!code) throw Failure("\"" + std::string(text) + "\" holds a character the PC character set has not");
+    codes += static_cast<char>(*code);
+    i += length;
+  }
+  return codes;
+}
+
 void Apply(const Action& action, Settings& settings) {
   switch (action.kind) {
     case Action::Kind::Bind: {
@@ -147,7 +175,7 @@ void Apply(const Action& action, Settings& settings) {
       settings.Keys(ParseTable(action.table), ParseCommand(action.command)).clear();
       return;
     case Action::Kind::Delimiters: {
-      const std::array<uint8_t, 32> field = DelimiterField(action.value);
+      const std::array<uint8_t, 32> field = DelimiterField(PcCharacters(action.value));
       std::copy(field.begin(), field.end(), settings.area.delimiters);
       return;
     }

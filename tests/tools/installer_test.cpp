@@ -143,6 +143,21 @@ TEST_F(InstallerTest, ADryRunShowsTheChangeAndWritesNothing) {
   EXPECT_EQ(ReadBytes(program), original);
 }
 
+TEST_F(InstallerTest, DelimitersBeyondAsciiAreThePcCharactersThatShowThem) {
+  const Result r = RunOnCopy({"--delimiters", "\u00ab\u00bb-"});  // « » -
+  ASSERT_EQ(r.code, kExitDone) << r.err;
+  EXPECT_NE(r.out.find(" -> \u00ab\u00bb- and tab, space, NUL\n"), std::string::npos) << r.out;
+  const std::vector<uint8_t> patched = ReadBytes(program);
+  const uint8_t* delimiters = patched.data() + FindArea(patched) + offsetof(engine::InstallationArea, delimiters);
+  EXPECT_EQ(std::vector<uint8_t>(delimiters, delimiters + 4), (std::vector<uint8_t>{0xAE, 0xAF, '-', '\t'}));
+
+  for (const char* chars : {"\u20ac", "\xff", "a\xc3"}) {  // a euro sign, bytes that are no UTF-8
+    const Result wrong = RunOnCopy({"--delimiters", chars});
+    EXPECT_EQ(wrong.code, kExitFailed) << wrong.err;
+    EXPECT_NE(wrong.err.find("the PC character set has not"), std::string::npos) << wrong.err;
+  }
+}
+
 TEST_F(InstallerTest, RefusalsEndWithCode2AndLeaveTheProgramAsItWas) {
   const std::vector<std::vector<std::string>> unsafe = {
       {"--bind", "EndEdit", "secondary", "^K^Q"},
