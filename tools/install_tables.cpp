@@ -43,13 +43,6 @@ constexpr std::array<std::string_view, kCommandCount> kCommandNames = {
     "Replace",          "RepeatFind",      "LiteralChar",
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 const uint8_t* TableBytes(const InstallationArea& area, Table table) {
   return table == Table::Primary ? area.primaryKeys : area.secondaryKeys;
 }

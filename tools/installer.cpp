@@ -114,9 +114,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 Table ParseTable(const std::string& text) {
   for (Table table : kTables) {
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    if (lower == TableName(table)) return table;
+    if (SameName(text, TableName(table))) return table;
   }
   throw Failure("no key table \"" + text + "\": say primary or secondary");
 }

@@ -49,15 +49,6 @@ const std::vector<ExtraKey>& ExtraKeys() {
   return table;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::optional<uint8_t> ExtraScan(std::string_view name) {
   for (const ExtraKey& key : ExtraKeys()) {
     if (SameName(name, key.name)) return key.scan;
@@ -135,6 +126,15 @@ std::string FormatKeys(const KeyBytes& bytes) {
     }
   }
   return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
 KeyBytes Normalised(KeyBytes bytes) {
