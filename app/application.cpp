@@ -8,6 +8,7 @@
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
+#include "platform/ascii.h"
 
 namespace vell::app {
 
@@ -142,7 +143,7 @@ bool AskYesNo(Application& app, std::string_view question) {
     bool extended = false;
     const uint8_t key = ReadWholeKey(app.machine.console, extended);
     if (extended) continue;
-    const uint8_t upper = key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 0x20) : key;
+    const uint8_t upper = platform::ascii::UpperCase(key);
     if (upper == 'Y') return true;
     if (upper == 'N') return false;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editor/editor_instance.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace vell::app {
@@ -20,7 +21,11 @@ constexpr int16_t kExitRedraw = 2;     // ^K^S
 
 // `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
 // Read by the key installer too, which keeps the installed keys clear of it.
-inline constexpr uint8_t kAppExitCommands[10] = {2, 0x0B, 0x11, 2, 0x00, 0x44, 2, 0x0B, 0x13, 0};
+inline constexpr uint8_t kAppExitCommands[10] = {
+    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('Q'),
+    2, 0x00,                             platform::keys::scan::kF10,
+    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('S'),
+    0};
 
 struct Application {
   explicit Application(platform::Machine& machine);

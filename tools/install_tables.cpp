@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "engine/commands.h"
+#include "platform/ascii.h"
 #include "engine/dispatch.h"
 #include "platform/terminal_cp437.h"
 
@@ -24,24 +26,6 @@ constexpr uint8_t kUnbound = 0xFF;       // the one byte of an unbound entry
 constexpr size_t kBlankSetIndex = 23;    // where the engine reads the blanks: space, NUL
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kSpace = 0x20;
-
-// Names by command index (temporary: until the engine's one command list
-// names them).
-constexpr std::array<std::string_view, kCommandCount> kCommandNames = {
-    "NewLine",          "CharLeft",        "CharRight",      "WordLeft",       "WordRight",
-    "LineUp",           "LineDown",        "ScrollUp",       "ScrollDown",     "PageUp",
-    "PageDown",         "LineBegin",       "LineEnd",        "TopOfWindow",    "BottomOfWindow",
-    "TopOfText",        "EndOfText",       "NoOperation",    "NoOperation",    "PreviousError",
-    "NextError",        "JumpToBlockBegin", "JumpToBlockEnd", "PreviousPosition", "JumpToMarker0",
-    "JumpToMarker1",    "JumpToMarker2",   "JumpToMarker3",  "ToggleInsert",   "InsertLine",
-    "DeleteLine",       "DeleteToLineEnd", "DeleteWord",     "DeleteChar",     "DeleteCharLeft",
-    "MarkBlockBegin",   "MarkBlockEnd",    "MarkWord",       "ToggleBlock",    "SetMarker0",
-    "SetMarker1",       "SetMarker2",      "SetMarker3",     "CopyBlock",      "MoveBlock",
-    "DeleteBlock",      "ReadBlock",       "WriteBlock",     "NoOperation",    "PrintBlock",
-    "EndEdit",          "Tab",             "ToggleIndent",   "ToggleTabMode",  "NoOperation",
-    "NoOperation",      "NoOperation",     "NoOperation",    "RestoreLine",    "Find",
-    "Replace",          "RepeatFind",      "LiteralChar",
-};
 
 const uint8_t* TableBytes(const InstallationArea& area, Table table) {
   return table == Table::Primary ? area.primaryKeys : area.secondaryKeys;
@@ -157,8 +141,6 @@ struct Slot {
 
 std::string_view TableName(Table table) { return table == Table::Primary ? "primary" : "secondary"; }
 
-std::string_view CommandName(int index) { return kCommandNames.at(static_cast<size_t>(index)); }
-
 int FindCommand(std::string_view text) {
   if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     if (text.size() <= 2) {
@@ -170,18 +152,21 @@ int FindCommand(std::string_view text) {
   }
   std::vector<int> found;
   for (int i = 0; i < kCommandCount; ++i) {
-    if (SameName(text, CommandName(i))) found.push_back(i);
+    if (platform::ascii::EqualIgnoringCase(text, engine::CommandName(static_cast<uint8_t>(i)))) {
+      found.push_back(i);
+    }
   }
   if (found.size() == 1) return found[0];
   if (found.empty()) throw std::invalid_argument("no command is named \"" + std::string(text) + "\"");
   std::string numbers;
   for (int i : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(i);
-  throw std::invalid_argument(std::string(CommandName(found[0])) + " names the commands " + numbers +
-                              ": give the number");
+  throw std::invalid_argument(std::string(engine::CommandName(static_cast<uint8_t>(found[0]))) +
+                              " names the commands " + numbers + ": give the number");
 }
 
 std::string SlotLabel(Table table, int command) {
-  return std::string(CommandName(command)) + " (" + std::to_string(command) + ") " + std::string(TableName(table));
+  return std::string(engine::CommandName(static_cast<uint8_t>(command))) + " (" + std::to_string(command) + ") " +
+         std::string(TableName(table));
 }
 
 size_t FindArea(const std::vector<uint8_t>& image) {

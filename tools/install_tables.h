@@ -31,8 +31,6 @@ enum class Table : uint8_t { Primary, Secondary };
 constexpr std::array<Table, 2> kTables = {Table::Primary, Table::Secondary};
 std::string_view TableName(Table table);  // "primary", "secondary"
 
-// The name of command `index`, as in the key tables' documentation.
-std::string_view CommandName(int index);
 // The command given by its number or its name (case-blind). Throws
 // std::invalid_argument for an unknown or ambiguous name (NoOperation).
 int FindCommand(std::string_view text);

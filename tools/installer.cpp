@@ -16,6 +16,8 @@
 #include <stdexcept>
 
 #include "platform/terminal_cp437.h"
+#include "engine/commands.h"
+#include "platform/ascii.h"
 #include "tools/install_tables.h"
 
 namespace vell::install {
@@ -114,7 +116,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 Table ParseTable(const std::string& text) {
   for (Table table : kTables) {
-    if (SameName(text, TableName(table))) return table;
+    if (platform::ascii::EqualIgnoringCase(text, TableName(table))) return table;
   }
   throw Failure("no key table \"" + text + "\": say primary or secondary");
 }
@@ -193,7 +195,7 @@ void List(const fs::path& program, const Settings& settings, std::ostream& out) 
   out << program.string() << "\n";
   out << "No.  Command           Primary        Secondary\n";
   for (int c = 0; c < kCommandCount; ++c) {
-    out << std::setw(3) << c << "  " << std::left << std::setw(18) << CommandName(c) << std::setw(15)
+    out << std::setw(3) << c << "  " << std::left << std::setw(18) << engine::CommandName(static_cast<uint8_t>(c)) << std::setw(15)
         << Shown(settings.Keys(Table::Primary, c)) << Shown(settings.Keys(Table::Secondary, c)) << std::right
         << "\n";
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/scripted_host.h"
 
@@ -51,7 +52,7 @@ const std::vector<ExtraKey>& ExtraKeys() {
 
 std::optional<uint8_t> ExtraScan(std::string_view name) {
   for (const ExtraKey& key : ExtraKeys()) {
-    if (SameName(name, key.name)) return key.scan;
+    if (platform::ascii::EqualIgnoringCase(name, key.name)) return key.scan;
   }
   return std::nullopt;
 }
@@ -128,21 +129,11 @@ std::string FormatKeys(const KeyBytes& bytes) {
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 KeyBytes Normalised(KeyBytes bytes) {
   for (size_t i = 1; i < bytes.size(); ++i) {
     if (bytes[i - 1] == 0x00) continue;  // a scan code stays as it is
-    uint8_t& b = bytes[i];
-    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 0x20);
-    if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b - 0x40);
+    const uint8_t b = platform::ascii::UpperCase(bytes[i]);
+    if (b >= 'A' && b <= 'Z') bytes[i] = platform::keys::ControlCode(static_cast<char>(b));
   }
   return bytes;
 }

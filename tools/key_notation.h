@@ -29,7 +29,4 @@ std::string FormatKeys(const KeyBytes& bytes);
 // ^K^D are one sequence. A table entry must hold this form to be typed.
 KeyBytes Normalised(KeyBytes bytes);
 
-// Whether two names are the same but for the case of their ASCII letters.
-bool SameName(std::string_view a, std::string_view b);
-
 }  // namespace vell::install

@@ -110,7 +110,6 @@ TEST(InstallTablesTest, CommandsByNumberOrNameInAnyCase) {
   EXPECT_EQ(FindCommand("50"), 50);
   EXPECT_EQ(FindCommand("endedit"), 50);
   EXPECT_EQ(FindCommand("JumpToMarker3"), 27);
-  EXPECT_EQ(CommandName(62), "LiteralChar");
   for (const char* bad : {"63", "100", "-1", "", "EndEdits", "NoOperation"}) {
     EXPECT_THROW(FindCommand(bad), std::invalid_argument) << bad;
   }
