@@ -15,15 +15,6 @@ namespace {
 
 namespace scan = platform::keys::scan;
 
-// Scan codes of the extended keys below: F1 with Shift, Ctrl and Alt (F2 to
-// F10 follow each), Alt with 1 to 9 and 0, Alt with - and =.
-constexpr uint8_t kShiftF1 = 0x54;
-constexpr uint8_t kCtrlF1 = 0x5E;
-constexpr uint8_t kAltF1 = 0x68;
-constexpr uint8_t kAltDigit1 = 0x78;
-constexpr uint8_t kAltMinus = 0x82;
-constexpr uint8_t kAltEquals = 0x83;
-
 struct ExtraKey {
   std::string name;
   uint8_t scan;
@@ -35,15 +26,15 @@ const std::vector<ExtraKey>& ExtraKeys() {
     std::vector<ExtraKey> keys;
     for (uint8_t n = 0; n < 10; ++n) {
       const std::string f = "F" + std::to_string(n + 1);
-      keys.push_back({"Shift-" + f, static_cast<uint8_t>(kShiftF1 + n)});
-      keys.push_back({"Ctrl-" + f, static_cast<uint8_t>(kCtrlF1 + n)});
-      keys.push_back({"Alt-" + f, static_cast<uint8_t>(kAltF1 + n)});
+      keys.push_back({"Shift-" + f, static_cast<uint8_t>(scan::kShiftF1 + n)});
+      keys.push_back({"Ctrl-" + f, static_cast<uint8_t>(scan::kCtrlF1 + n)});
+      keys.push_back({"Alt-" + f, static_cast<uint8_t>(scan::kAltF1 + n)});
     }
     for (uint8_t n = 0; n < 10; ++n) {
-      keys.push_back({"Alt-" + std::to_string((n + 1) % 10), static_cast<uint8_t>(kAltDigit1 + n)});
+      keys.push_back({"Alt-" + std::to_string((n + 1) % 10), static_cast<uint8_t>(scan::kAltDigit1 + n)});
     }
-    keys.push_back({"Alt--", kAltMinus});
-    keys.push_back({"Alt-=", kAltEquals});
+    keys.push_back({"Alt--", scan::kAltMinus});
+    keys.push_back({"Alt-=", scan::kAltEquals});
     keys.push_back({"Shift-Tab", scan::kShiftTab});
     return keys;
   }();
