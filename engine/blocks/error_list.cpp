@@ -116,13 +116,14 @@ void PreviousError(Engine& e) {
   }
 }
 
-void NextError(Engine& e) {
+namespace {
+
+void ShowNextError(Engine& e, bool atRunStart) {
   const std::optional<ErrorSearch> search = FindErrorList(e);
   if (!search) return;
   ErrorWalk walk(e, search->first);
   const std::optional<ErrorRecord> first = walk.Next();
-  // At the very start of the text an error at position 0 is the next one.
-  if (search->cursor == 0 && first->position == 0) {
+  if (atRunStart && search->cursor == 0 && first->position == 0) {
     ShowError(e, *first);
     return;
   }
@@ -134,5 +135,10 @@ void NextError(Engine& e) {
   }
   NoErrors(e);
 }
+
+}  // namespace
+
+void NextError(Engine& e) { ShowNextError(e, false); }
+void NextErrorAtRunStart(Engine& e) { ShowNextError(e, true); }
 
 }  // namespace vell::engine
