@@ -224,12 +224,14 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   auto texts = std::make_shared<ErrorTexts>();
   texts->api = &api;
   std::vector<engine::ErrorRecord> records;
+  uint16_t shared = 0;  // the number of the record at the last position
   for (const Error& error : errors) {
     if (!records.empty() && records.back().position == error.position) {
       // The commands step from position to position: errors at one share it.
-      texts->byNumber[records.back().number] += std::string(kJoin) + error.text;
+      texts->byNumber[shared] += std::string(kJoin) + error.text;
       continue;
     }
+    shared = error.number;
     records.push_back(engine::ErrorRecord{engine::kErrorRecordTag, error.position, error.number,
                                           engine::kErrorContinues});
     texts->byNumber[error.number] = error.text;

@@ -539,7 +539,7 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
   auto it = files_.find(handle);
   if (it == files_.end()) return dos_error::kInvalidHandle;
   uint16_t fits = count;
-  if (writeBudget_ && *writeBudget_ < count) fits = static_cast<uint16_t>(*writeBudget_);
+  if (faults.writeRoom && *faults.writeRoom < count) fits = static_cast<uint16_t>(*faults.writeRoom);
   while (transferred < fits) {
     ssize_t n = ::write(it->second->fd, buffer + transferred, fits - transferred);
     if (n < 0) {
@@ -553,7 +553,7 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
     }
     transferred = static_cast<uint16_t>(transferred + n);
   }
-  if (writeBudget_) *writeBudget_ -= transferred;
+  if (faults.writeRoom) *faults.writeRoom -= transferred;
   if (fits < count) {
     it->second->failed = true;
     return dos_error::kWriteFault;

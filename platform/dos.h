@@ -64,6 +64,17 @@ struct DosConfig {
   static DosConfig FromEnvironment();
 };
 
+// Faults a test injects into the file layer, to show what a full disk does
+// to the layers above. Off by default, and the program never sets one; the
+// standard devices and the printer are never affected.
+struct DosFaults {
+  // Bytes that writes to files may still store, counted down over every
+  // write. A write of more than is left stores what fits, then fails with a
+  // write fault (29), as the host's "no space left" gives it, and a
+  // replacement it wrote to is not put in place on Close.
+  std::optional<uint32_t> writeRoom;
+};
+
 class Dos {
  public:
   Dos(Host& host, DosConfig config);
@@ -110,10 +121,7 @@ class Dos {
   // of one existing file (a link).
   bool SameFile(std::string_view a, std::string_view b) const;
 
-  // For tests: file writes fail once `bytes` more have been written, as on
-  // a full disk (the write moves what still fits, then reports a write
-  // fault); nullopt lifts the limit.
-  void FailWritesAfter(std::optional<uint32_t> bytes) { writeBudget_ = bytes; }
+  DosFaults faults;  // for tests: see DosFaults
 
  private:
   struct OpenFile;
@@ -123,7 +131,6 @@ class Dos {
   Host& host_;
   DosConfig config_;
   std::map<uint16_t, std::unique_ptr<OpenFile>> files_;
-  std::optional<uint32_t> writeBudget_;
 };
 
 }  // namespace vell::platform

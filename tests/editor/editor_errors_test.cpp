@@ -120,8 +120,9 @@ TEST_F(ReportErrorsTest, TheFilesErrorsBecomeRecordsInOrderOfPositionNumberedInT
   const Expected expected[] = {{0, 2}, {9, 5}, {17, 1}, {24, 3}, {26, 4}};
   ASSERT_EQ(records.size(), std::size(expected));
   for (size_t i = 0; i < records.size(); ++i) {
-    EXPECT_EQ(records[i].position, expected[i].position) << i;
-    EXPECT_EQ(records[i].number, expected[i].number) << i;
+    // Packed fields are read by value.
+    EXPECT_EQ(uint16_t{records[i].position}, expected[i].position) << i;
+    EXPECT_EQ(uint16_t{records[i].number}, expected[i].number) << i;
   }
   h.Run("^K^D");  // the texts are cut to the window of a run
   EXPECT_EQ(TextOf(1), "error: 'c' undeclared");

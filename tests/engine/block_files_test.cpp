@@ -144,10 +144,10 @@ TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
       ASSERT_EQ(::link(h.HostPath("work/old.txt").c_str(), h.HostPath("work/link.txt").c_str()), 0);
     }
     Mark(0, 30);
-    h.machine->dos.FailWritesAfter(10);
+    h.machine->dos.faults.writeRoom = 10;
     EXPECT_THROW(h.Run(c.existing ? "^K^Wold<Enter>y" : "^K^Wold<Enter>"), ScriptEnded);
     EXPECT_EQ(StatusRow(), Padded("Disk full. Press <ESC>"));
-    h.machine->dos.FailWritesAfter(std::nullopt);
+    h.machine->dos.faults.writeRoom.reset();
     EXPECT_EQ(WorkFiles(), c.left);
     if (c.existing && !c.secondLink) {
       EXPECT_EQ(h.ReadFile("work/old.txt"), "previous");
