@@ -7,6 +7,7 @@
 
 #include "engine/file_names.h"
 #include "engine/screen.h"
+#include "platform/ascii.h"
 
 namespace vell::editor {
 
@@ -25,9 +26,7 @@ void StringToAsciiz(std::string_view text, char* destination) {
 }
 
 std::string UpperString(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(engine::UpperCase(static_cast<uint8_t>(c)));
-  return upper;
+  return platform::ascii::UpperCased(text);
 }
 
 Qualified QualifyFileName(Interface& api, const char* source, char* destination,
@@ -35,6 +34,7 @@ Qualified QualifyFileName(Interface& api, const char* source, char* destination,
   engine::Engine e = api.CurrentEngine();
   return engine::QualifyFileName(e, source, destination, capacity);
 }
+
 std::string FullFileName(Interface& api, std::string_view name) {
   std::string source(name);
   StringToAsciiz(source, source.data());

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/screen.h"
+#include "engine/ascii.h"
 
 namespace vell::engine {
 

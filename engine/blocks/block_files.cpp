@@ -44,22 +44,16 @@ void RedrawIfRowOverflowed(Engine& e) {
   if (e.wa.screenOutput != 0 && CursorInArea(e).row != 0) RequestRedraw(e);
 }
 
-// The message that ends in the path in upper case, in the message attribute
-// with ". Press <ESC>", waiting for ESC.
+// A message with the path in it, waiting for ESC.
 void PathMessage(Engine& e, const char* before, const char* after) {
-  OpenMessageRow(e);
-  MessageText(e, before);
-  WriteUpper(e, BlockFilePath(e));
-  MessageText(e, after);
-  WaitEscape(e);
+  ShowMessageAndWait(e, {before, FileNamePart(BlockFilePath(e)), after});
   RedrawIfRowOverflowed(e);
 }
 
-// "ERROR: Out of space" and the end of the command, as an insertion past the
-// end of the TextBuffer gives it.
+// The ending of an insertion that does not fit the TextBuffer.
 [[noreturn]] void OutOfSpace(Engine& e) {
-  CheckSpace(e, uint32_t{e.wa.control.textLimit} + 1);
-  throw AbandonCommand{};  // not reached: the check abandons the command
+  ShowMessageAndWait(e, {"ERROR: Out of space"});
+  throw AbandonCommand{};
 }
 
 // Asks for a block file's name after `question`, offering the last one.
@@ -169,8 +163,7 @@ void WriteBlock(Engine& e) {
     const bool complete = !written.failed && (written.value == count || written.value + 1u == count);
     if (!complete) {
       if (inPlace) FileDelete(e, path);
-      MessageText(e, "Disk full");
-      WaitEscape(e);
+      ShowMessageAndWait(e, {"Disk full"});
     }
     return;
   }
@@ -249,11 +242,7 @@ void PrintBlock(Engine& e) {
     }
   }
   // A print that reached no printer must not pass for one that did.
-  if (PrintEnd(e).failed) {
-    OpenMessageRow(e);
-    MessageText(e, "Unable to print");
-    WaitEscape(e);
-  }
+  if (PrintEnd(e).failed) ShowMessageAndWait(e, {"Unable to print"});
 }
 
 }  // namespace vell::engine

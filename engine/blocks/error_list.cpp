@@ -39,11 +39,7 @@ class ErrorWalk {
   uint32_t at_;
 };
 
-void NoErrors(Engine& e) {
-  FinishAndOpenMessageRow(e);
-  MessageText(e, "*** No Errors Found");
-  WaitEscape(e);
-}
+void NoErrors(Engine& e) { ShowMessageAndWait(e, {"*** No Errors Found"}); }
 
 // The cursor's position in the list's terms and the list's first record; or
 // nothing when there is no list or it is empty, after the no-errors message.
