@@ -39,9 +39,12 @@ DosResult HandleOutcome(const platform::DosHandle& h) { return Outcome(h.error, 
 const char* BlockFilePath(Engine& e) { return reinterpret_cast<const char*>(e.wa.blockFilePath); }
 
 // A message row that a long path ran past has written onto the first text
-// row: the window is drawn again.
+// row: the window is drawn again, the cursor row too (the redraw pass
+// leaves it to the LineBuffer).
 void RedrawIfRowOverflowed(Engine& e) {
-  if (e.wa.screenOutput != 0 && CursorInArea(e).row != 0) RequestRedraw(e);
+  if (e.wa.screenOutput == 0 || CursorInArea(e).row == 0) return;
+  RequestRedraw(e);
+  if (LineLoaded(e)) ShowCursorLine(e);
 }
 
 // A message with the path in it, waiting for ESC.

@@ -100,6 +100,21 @@ TEST_F(BlockFilesTest, OverwritingAsksAndNoReturnsToThePromptWithTheNameOffered)
   EXPECT_EQ(h.ReadFile("work/old.txt"), "first\x1A");
 }
 
+TEST_F(BlockFilesTest, AQuestionThatRunsOntoTheTextRowLeavesTheWindowAsTheTextIs) {
+  // "Overwrite old " and this path and " (Y/N)? " are longer than the row.
+  Harness deep({}, "averyveryverylongdirname/subdirectory");
+  deep.WriteFile("averyveryverylongdirname/subdirectory/abcdefghijklmnop.txt", "old");
+  for (const char* keys : {"", "<Down>"}) {  // the cursor on the row, or below it
+    SCOPED_TRACE(keys);
+    deep.SetText(kText);
+    deep.cb.blockBegin = 0;
+    deep.cb.blockEnd = 5;
+    deep.cb.modeFlags |= MF_BLOCK;
+    EXPECT_THROW(deep.Run(std::string(keys) + "^K^Wabcdefghijklmnop<Enter>n^A<Enter>"), ScriptEnded);
+    EXPECT_EQ(deep.ScreenRow(2).substr(1, 78), Padded("first line"));
+  }
+}
+
 TEST_F(BlockFilesTest, NamesThatNameNoFileWholeEndTheCommandSilently) {
   Mark(0, 5);
   // A name with a blank; one with a character that ends a name; one whose
