@@ -351,6 +351,19 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
   return dos_error::kNone;
 }
 
+uint16_t Dos::Commit(uint16_t handle) {
+  if (handle == kPrinterHandle) return host_.EndPrintJob() ? dos_error::kNone : dos_error::kWriteFault;
+  if (handle < kFirstFileHandle) return dos_error::kNone;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  return ::fsync(file->fd) == 0 ? dos_error::kNone : dos_error::kWriteFault;
+}
+
+bool Dos::IsReplacement(uint16_t handle) const {
+  auto it = files_.find(handle);
+  return it != files_.end() && it->second->replacement;
+}
+
 uint16_t Dos::Close(uint16_t handle) {
   if (handle < kFirstFileHandle) return dos_error::kNone;
   auto it = files_.find(handle);
@@ -425,6 +438,16 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
   if (!target.hasName || target.exists) return dos_error::kAccessDenied;
   if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) return ErrorFromErrno(errno);
   return dos_error::kNone;
+}
+
+bool Dos::SameFile(std::string_view a, std::string_view b) const {
+  const DosName first = names_.Resolve(a);
+  const DosName second = names_.Resolve(b);
+  if (!first.driveMapped || !second.driveMapped) return false;
+  if (first.hostPath == second.hostPath) return true;
+  struct stat one, other;
+  return ::stat(first.hostPath.c_str(), &one) == 0 && ::stat(second.hostPath.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace vell::platform
