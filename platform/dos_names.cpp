@@ -124,7 +124,7 @@ bool Exists(const std::string& path) {
 
 DosConfig DosConfig::FromEnvironment() {
   DosConfig config;
-  config.driveRoots['C'] = "/";
+  config.driveRoots.insert_or_assign('C', "/");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string name = std::string("VELL_DRIVE_") + letter;
     const char* value = std::getenv(name.c_str());
