@@ -146,7 +146,7 @@ void BeginRun(Engine& e) {
   MoveToOffset(e, static_cast<uint16_t>(wa.control.cursorOffset + e.TextStart()));
   if ((wa.control.modeFlags & MF_SEEK_ERROR) != 0) {
     try {
-      NextErrorAtRunStart(e);
+      NextError(e);
     } catch (const AbandonCommand&) {
       // The loop that the run enters next is where an abandoned command
       // ends, with screen output on as after any abandoned command.

@@ -112,14 +112,13 @@ void PreviousError(Engine& e) {
   }
 }
 
-namespace {
-
-void ShowNextError(Engine& e, bool atRunStart) {
+// At the very start of the text an error at position 0 counts as the next one.
+void NextError(Engine& e) {
   const std::optional<ErrorSearch> search = FindErrorList(e);
   if (!search) return;
   ErrorWalk walk(e, search->first);
   const std::optional<ErrorRecord> first = walk.Next();
-  if (atRunStart && search->cursor == 0 && first->position == 0) {
+  if (search->cursor == 0 && first->position == 0) {
     ShowError(e, *first);
     return;
   }
@@ -131,10 +130,5 @@ void ShowNextError(Engine& e, bool atRunStart) {
   }
   NoErrors(e);
 }
-
-}  // namespace
-
-void NextError(Engine& e) { ShowNextError(e, false); }
-void NextErrorAtRunStart(Engine& e) { ShowNextError(e, true); }
 
 }  // namespace vell::engine

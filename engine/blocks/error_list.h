@@ -37,10 +37,6 @@ constexpr FarPtr ErrorTextAddress(uint32_t result) {
 
 void PreviousError(Engine& e);
 void NextError(Engine& e);
-// NextError at the start of a run (MF_SEEK_ERROR): from the very start of
-// the text an error at position 0 counts as the next one. The command does
-// not count it, so that it never stays on that error.
-void NextErrorAtRunStart(Engine& e);
 // Puts the cursor on the record's position and shows "Error ", its number and
 // its message on the status row until the next key.
 void ShowError(Engine& e, const ErrorRecord& record);

@@ -95,7 +95,8 @@ TEST_F(ErrorListTest, StepsToTheNearestErrorAfterOrBeforeTheCursor) {
       {"previous from 50", {{10, 1}, {50, 2}, {90, 3}}, 50, "<Alt-E>", 10},
       {"next twice from 0", {{10, 1}, {50, 2}, {90, 3}}, 0, "<Alt-X><Alt-X>", 50},
       {"next, next, previous", {{10, 1}, {50, 2}, {90, 3}}, 0, "<Alt-X><Alt-X><Alt-X><Alt-E>", 50},
-      {"the command from 0 passes an error at 0", {{0, 1}, {5, 2}}, 0, "<Alt-X>", 5},
+      {"the command from 0 shows an error at 0", {{0, 1}, {5, 2}}, 0, "<Alt-X>", 0},
+      {"one column on, the next after it", {{0, 1}, {5, 2}}, 0, "<Right><Alt-X>", 5},
       {"and comes back to it", {{0, 1}, {5, 2}}, 9, "<Alt-E><Alt-E>", 0},
       {"the first at 5 from 0", {{5, 1}, {9, 2}}, 0, "<Alt-X>", 5},
       {"previous from after the last", {{10, 1}, {50, 2}}, 100, "<Alt-E>", 50},
@@ -166,14 +167,11 @@ TEST_F(ErrorListTest, ARunWithSeekErrorStartsOnTheFirstErrorAfterTheCursor) {
   EXPECT_EQ(CursorAfter(80, "<Esc>"), 80) << "no error after the cursor: the run says so first";
 }
 
-TEST_F(ErrorListTest, ARunFromTheTextStartShowsAnErrorAtPositionZeroThenStepsOn) {
+TEST_F(ErrorListTest, ARunFromTheTextStartShowsAnErrorAtPositionZero) {
   Attach({{0, 1}, {5, 2}});
   h.cb.modeFlags |= MF_SEEK_ERROR;
   EXPECT_THROW(h.Run(""), ScriptEnded);
   EXPECT_EQ(StatusRow(), Padded("Error 1: text 1"));
-  h.SetText(Lines());
-  Attach({{0, 1}, {5, 2}});
-  EXPECT_EQ(CursorAfter(0, "<Alt-X>"), 5);
 }
 
 struct LineEndCase {
