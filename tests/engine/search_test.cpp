@@ -188,7 +188,8 @@ TEST_P(Search, TextCursorAndMessages) {
   h.cb.cursorOffset = c.start;
   h.cb.blockBegin = c.blockBegin;
   h.cb.blockEnd = c.blockEnd;
-  ASSERT_EQ(h.Run(c.keys + "^K^D"), -1);
+  // The run's end waits, so that a command's key tests find no key.
+  ASSERT_EQ(h.Run(c.keys + "<idle:500>^K^D"), -1);
   EXPECT_EQ(h.Text(), c.after);
   EXPECT_EQ(h.cb.cursorOffset, c.cursor) << "cursor offset";
   EXPECT_EQ((h.cb.statusFlags & SF_MODIFIED) != 0, c.modified.value_or(c.after != c.text)) << "modified flag";
@@ -203,6 +204,11 @@ TEST_P(Search, TextCursorAndMessages) {
 const std::string kNotFound = "Search string not found. Press <ESC>";
 const std::string kInterrupted = "*** INTERRUPTED. Press <ESC>";
 const std::string k30 = "abcdefghijklmnopqrstuvwxyzABCD";
+const std::string kTooLong = "Line too long - CR inserted. Press <ESC>";
+// A second line too long for the LineBuffer: fetching it breaks it after
+// column 242, which moves the match.
+const std::string kLongLine = "top\r\n" + std::string(250, 'x') + "ab" + std::string(8, 'y');
+const std::string kLongLineBroken = "top\r\n" + std::string(242, 'x') + "\r\n" + std::string(8, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Find, Search,
@@ -245,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"CtrlUAtTheOptions", "ab ab", 0, "^Q^Fab<Enter>G^U<Esc>", "ab ab", 0, kInterrupted.c_str()},
         SearchCase{"RepeatFindAfterFind", "ab ab", 0, FindKeys("ab", "") + "^L", "ab ab", 5},
         SearchCase{"RepeatFindBeforeAnyFind", "abc  \r\nxyz", 0, "<End><Right><Right><Right>^L", "abc\r\nxyz", 3, "", 0, 0, false},
+        SearchCase{"LongLineBrokenBeforeTheMatch", kLongLine, 0, FindKeys("ab", "") + "<Esc>",
+                   kLongLineBroken + "ab" + std::string(8, 'y'), 259, kTooLong.c_str(), 0, 0, false},
         SearchCase{"EmptyGlobalFind", "ab ab", 3, FindKeys("", "G"), "ab ab", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -273,6 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyFindGlobalNoAsk", "ab", 1, ReplaceKeys("", "x", "GN"), "ab", 0},
         SearchCase{"EmptyFindInBlock", "abcd", 3, ReplaceKeys("", "x", "LN"), "abcd", 1, "", 1, 3},
         SearchCase{"RepeatFindReplacesAgain", "a a", 0, ReplaceKeys("a", "aa", "GN") + "^L", "aaaa aaaa", 9},
+        SearchCase{"LongLineBrokenBeforeTheMatch", kLongLine, 0, ReplaceKeys("ab", "cd", "N") + "<idle:100><Esc>",
+                   kLongLineBroken + "cd" + std::string(8, 'y'), 259, kTooLong.c_str()},
+        SearchCase{"LongLineBrokenByTheReplacement", "top\r\n" + std::string(244, 'x') + "ab", 0,
+                   ReplaceKeys("a", "aaaa", "GN") + "<idle:100><Esc>",
+                   "top\r\n" + std::string(242, 'x') + "\r\nxxaaaab", 255, kTooLong.c_str()},
         SearchCase{"TypedAheadRunsAfterwards", "a a\r\na", 0, ReplaceKeys("a", "b", "GN") + "z", "b b\r\nbz", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
