@@ -229,9 +229,7 @@ void RunSearch(Engine& e) {
   // No (further) match: the continuation of the last match, or the start.
   MoveCursorTo(e, ClampToText(e, wa.searchPos));
   if (global) return;
-  FinishAndOpenMessageRow(e);
-  MessageText(e, "Search string not found");
-  WaitEscape(e);
+  ShowMessageAndWait(e, {"Search string not found"});
 }
 
 // The "Options" prompt; the hardware cursor then waits in the status row's
