@@ -8,10 +8,8 @@
 // 2502nd), so the wait is short (kIdleWait) from the turn of a minute until
 // the program has read the clock, and long (kIdleWaitLong) the rest of the
 // minute. The screen is drawn once no key has been found for kSettle and the
-// screen has not changed for kSettle, so that a redraw that polls between
-// its rows, or a replace that tests for a key after every match, is sent
-// whole when it is done; work that changes the screen for longer is shown
-// every kBusyFrame.
+// screen itself has settled (terminal_settle.h), so that a redraw that polls
+// between its rows, or a replace that polls after every match, is sent whole.
 #include "platform/terminal_host.h"
 
 #include <fcntl.h>
@@ -48,7 +46,6 @@ constexpr auto kIdleWait = 1ms;        // one idle poll waits this long for inpu
 constexpr auto kIdleWaitLong = 10ms;   // ... or this long once the minute's time was read
 constexpr auto kClockWindow = 5s;      // the short waits end this long after the minute turned
 constexpr auto kBusyGap = 200us;       // a program that takes longer between polls is working
-constexpr auto kBusyFrame = 100ms;     // a screen that keeps changing is shown this often
 constexpr auto kEscWait = 50ms;        // a lone ESC after this long is the Esc key
 constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
@@ -327,9 +324,9 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
-    if (now - lastKey_ >= kSettle && ScreenSettled(screen, now)) {
+    if (now - lastKey_ >= kSettle && settle_.Ready(screen, now)) {
       Present(screen);
-      unshownSince_.reset();
+      settle_.Presented();
       if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
       if (now - lastActivity_ >= kIdleGrace) {
         wait = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -352,21 +349,6 @@ void TerminalHost::TakeKey() {
   if (keys_.empty()) return;
   if (keys_.front() == keys::Extended(keys::scan::kIns)) insert_ ^= shift::kInsert;
   keys_.pop_front();
-}
-
-bool TerminalHost::ScreenSettled(const ScreenView& screen, Clock::time_point now) {
-  if (!screen.cells) return true;
-  const size_t cells = size_t{screen.columns} * screen.rows * 2;
-  const uint8_t cursor[2] = {screen.cursorRow, screen.cursorColumn};
-  const bool same = polled_.size() == cells + 2 && std::memcmp(polled_.data(), screen.cells, cells) == 0 &&
-                    std::memcmp(polled_.data() + cells, cursor, 2) == 0;
-  if (!same) {
-    polled_.assign(screen.cells, screen.cells + cells);
-    polled_.insert(polled_.end(), cursor, cursor + 2);
-    lastChange_ = now;
-    if (!unshownSince_) unshownSince_ = now;
-  }
-  return now - lastChange_ >= kSettle || (unshownSince_ && now - *unshownSince_ >= kBusyFrame);
 }
 
 void TerminalHost::Present(const ScreenView& screen) {

@@ -24,11 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_screen.h"
+#include "platform/terminal_settle.h"
 
 namespace vell::platform {
 
@@ -64,9 +64,6 @@ class TerminalHost : public Host {
   void ReadInput(std::chrono::microseconds wait);
   void TakeEvents();
   void Present(const ScreenView& screen);
-  // Whether the screen polled now has stopped changing (or has changed for
-  // long enough that it is shown anyway).
-  bool ScreenSettled(const ScreenView& screen, Clock::time_point now);
   void Write(std::string_view bytes);
   void UpdateRestoreBytes();
   std::string EndModes() const;     // the modes and protocols as they were
@@ -88,6 +85,7 @@ class TerminalHost : public Host {
 
   TerminalInput decoder_;
   TerminalScreen screen_;
+  ScreenSettle settle_;
   std::deque<uint16_t> keys_;
   std::function<ScreenView()> watch_;
 
@@ -101,9 +99,6 @@ class TerminalHost : public Host {
   Clock::time_point lastActivity_;  // the program last showed that it works
   Clock::time_point lastInput_;     // the terminal last sent a byte
   Clock::time_point lastReturn_;    // PollKey last returned
-  Clock::time_point lastChange_;    // the polled screen last changed
-  std::optional<Clock::time_point> unshownSince_;  // it first changed since it was last shown
-  std::vector<uint8_t> polled_;     // the screen and cursor seen at the last poll
   std::chrono::system_clock::time_point clockRead_{};  // the program last read the time
 
   int printer_ = -1;
