@@ -102,16 +102,24 @@ std::optional<LineBreak> BreakSince(Engine& e, uint16_t endBefore) {
   return LineBreak{q, static_cast<uint16_t>(e.TextEnd() - endBefore)};
 }
 
-// MoveToOffset(p) from a line the search fetched; when the line p lies on
-// breaks and p lies after the break, again to where p has moved.
-void MoveCursorTo(Engine& e, uint16_t p) {
+// Position p after the break: a byte (`onByte`) at the break moves with
+// the text; a place between two bytes moves only when it lies after it.
+uint16_t Follow(uint16_t p, bool onByte, const LineBreak& cut) {
+  const bool moves = onByte ? p >= cut.at : p > cut.at;
+  return moves ? static_cast<uint16_t>(p + cut.moved) : p;
+}
+
+// MoveToOffset(p) from a line the search fetched; when p's line breaks and
+// p moves with the break, again to where p went. `onByte`: p is a match's
+// first byte (backward), else the place just after a match.
+void MoveCursorTo(Engine& e, uint16_t p, bool onByte) {
   for (;;) {
     DropLine(e);
     const uint16_t before = e.TextEnd();
     MoveToOffset(e, p);
     const std::optional<LineBreak> cut = BreakSince(e, before);
-    if (!cut || p <= cut->at) return;
-    p = static_cast<uint16_t>(p + cut->moved);
+    if (!cut || Follow(p, onByte, *cut) == p) return;
+    p = Follow(p, onByte, *cut);
   }
 }
 
@@ -156,7 +164,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t c) {
     const uint16_t before = e.TextEnd();
     MoveToOffset(e, c);
     if (const std::optional<LineBreak> cut = BreakSince(e, before)) {
-      if (wa.searchPos >= cut->at) wa.searchPos = static_cast<uint16_t>(wa.searchPos + cut->moved);
+      wa.searchPos = Follow(wa.searchPos, true, *cut);
       return std::nullopt;
     }
     DropLine(e);
@@ -178,9 +186,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t c) {
   if (!KeyReady(e)) {
     const uint16_t before = e.TextEnd();
     EnsureLine(e);
-    if (const std::optional<LineBreak> cut = BreakSince(e, before)) {
-      if (backward ? next >= cut->at : next > cut->at) next = static_cast<uint16_t>(next + cut->moved);
-    }
+    if (const std::optional<LineBreak> cut = BreakSince(e, before)) next = Follow(next, backward, *cut);
   }
   return next;
 }
@@ -222,12 +228,12 @@ void RunSearch(Engine& e) {
     }
     if (global) continue;
     if (--wa.searchCount != 0) continue;
-    MoveCursorTo(e, c);
+    MoveCursorTo(e, c, backward);
     return;
   }
 
   // No (further) match: the continuation of the last match, or the start.
-  MoveCursorTo(e, ClampToText(e, wa.searchPos));
+  MoveCursorTo(e, ClampToText(e, wa.searchPos), backward);
   if (global) return;
   ShowMessageAndWait(e, {"Search string not found"});
 }

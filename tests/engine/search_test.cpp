@@ -253,6 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"RepeatFindBeforeAnyFind", "abc  \r\nxyz", 0, "<End><Right><Right><Right>^L", "abc\r\nxyz", 3, "", 0, 0, false},
         SearchCase{"LongLineBrokenBeforeTheMatch", kLongLine, 0, FindKeys("ab", "") + "<Esc>",
                    kLongLineBroken + "ab" + std::string(8, 'y'), 259, kTooLong.c_str(), 0, 0, false},
+        SearchCase{"LongLineBrokenAtABackwardMatch", "top\r\n" + std::string(242, 'x') + "ab" + std::string(10, 'y') + "\r\nend",
+                   261, FindKeys("ab", "B") + "<Esc>", "top\r\n" + std::string(242, 'x') + "\r\nab" + std::string(10, 'y') + "\r\nend",
+                   249, kTooLong.c_str(), 0, 0, false},
         SearchCase{"EmptyGlobalFind", "ab ab", 3, FindKeys("", "G"), "ab ab", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
