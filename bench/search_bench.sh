@@ -15,7 +15,7 @@ command -v tmux >/dev/null || { echo "tmux is needed (scripts/setup installs it)
 work="$(mktemp -d)"
 socket="vell-search-bench-$$"
 T() { tmux -L "$socket" "$@"; }
-trap 'T kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'T kill-server >/dev/null 2>&1 || true; sleep 0.2; rm -rf "$work"' EXIT
 
 # English-like lines of lower-case words (nano's search ignores case), CR LF
 # ended, `bytes` long in all (the last line cut to fit).
