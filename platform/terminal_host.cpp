@@ -308,8 +308,12 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   const Clock::time_point now = Clock::now();
   ServiceSignals();
   if (keys_.empty()) {
-    if (timing_.PresentDue(now)) Present(screen);
-    ReadInput(timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending()));
+    auto wait = 0us;
+    if (timing_.PresentNow(screen, now)) {
+      Present(screen);
+      wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
+    }
+    ReadInput(wait);
   }
   timing_.PollReturned(Clock::now(), !keys_.empty());
   if (keys_.empty()) return std::nullopt;

@@ -13,9 +13,14 @@ void TerminalTiming::PollReturned(Clock::time_point at, bool keyFound) {
   if (keyFound) lastKey_ = lastActivity_ = at;
 }
 
+bool TerminalTiming::PresentNow(const ScreenView& screen, Clock::time_point now) {
+  if (now - lastKey_ < kSettle || !settle_.Ready(screen, now)) return false;
+  settle_.Presented();
+  return true;
+}
+
 TerminalTiming::Micros TerminalTiming::IdleWait(Clock::time_point now, WallClock::time_point wallNow,
                                                bool escPending) {
-  if (!PresentDue(now)) return Micros{0};
   if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
   if (now - lastActivity_ < kIdleGrace) return Micros{0};
   Micros wait = ClockWanted(wallNow) ? kIdleWait : kIdleWaitLong;

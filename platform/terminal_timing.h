@@ -12,11 +12,15 @@
 // clock every so many polls (the hint line: every 2502nd), so the wait is
 // short (kIdleWait) from the turn of a minute until the program has read the
 // clock, and long (kIdleWaitLong) the rest of the minute. The screen is
-// presented once no key has been found for kSettle, so that a redraw that
-// polls between its rows is sent whole.
+// presented once no key has been found for kSettle and the screen itself has
+// settled (terminal_settle.h), so that a redraw that polls between its rows,
+// or a replace that polls after every match, is sent whole.
 #pragma once
 
 #include <chrono>
+
+#include "platform/host.h"
+#include "platform/terminal_settle.h"
 
 namespace vell::platform {
 
@@ -44,12 +48,13 @@ class TerminalTiming {
   // A poll returns, with a key for the program or without.
   void PollReturned(Clock::time_point at, bool keyFound);
 
-  // A poll at `now` finds no key waiting: is the screen complete, to be
-  // presented now?
-  bool PresentDue(Clock::time_point now) const { return now - lastKey_ >= kSettle; }
+  // A poll at `now` finds no key waiting and sees `screen`: is the screen
+  // complete, to be presented now? A yes counts as presented.
+  bool PresentNow(const ScreenView& screen, Clock::time_point now);
   // How long that poll waits for input, asked after the screen was presented
-  // (a changed screen is work). `escPending`: the decoder holds an ESC that
-  // may begin a sequence, so the wait ends when it becomes the Esc key.
+  // (a changed screen is work). Pre: PresentNow said yes for this poll; a poll
+  // that did not present does not wait. `escPending`: the decoder holds an
+  // ESC that may begin a sequence, so the wait ends when it becomes the Esc key.
   Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
   // A sequence the decoder holds is cut off: nothing came for kEscWait.
   bool EscDue(Clock::time_point now) const { return now - lastInput_ >= kEscWait; }
@@ -62,6 +67,7 @@ class TerminalTiming {
   Clock::time_point lastActivity_;  // the program last showed that it works
   Clock::time_point lastInput_;     // the terminal last sent a byte
   Clock::time_point lastReturn_;    // a poll last returned
+  ScreenSettle settle_;
   WallClock::time_point clockRead_{};
 };
 

@@ -25,14 +25,17 @@ class TimingTest : public ::testing::Test {
     Micros wait{0};
   };
 
-  // A poll at `at` that finds no key. `screenChanged`: presenting sent
-  // something. `escPending`: the decoder holds an ESC.
-  Poll PollAt(Micros at, bool screenChanged = false, bool escPending = false) {
+  // A poll at `at` that finds no key and sees `screen` (no cells: one that
+  // never changes). `screenChanged`: presenting sent something.
+  // `escPending`: the decoder holds an ESC.
+  Poll PollAt(Micros at, bool screenChanged = false, bool escPending = false, ScreenView screen = {}) {
     const Clock::time_point now = start_ + at;
     Poll poll;
-    poll.presented = timing_.PresentDue(now);
-    if (poll.presented && screenChanged) timing_.Worked(now);
-    poll.wait = timing_.IdleWait(now, wall_, escPending);
+    poll.presented = timing_.PresentNow(screen, now);
+    if (poll.presented) {
+      if (screenChanged) timing_.Worked(now);
+      poll.wait = timing_.IdleWait(now, wall_, escPending);
+    }
     timing_.PollReturned(now + poll.wait, false);
     return poll;
   }
@@ -68,6 +71,14 @@ TEST_F(TimingTest, TheScreenIsPresentedOnceNoKeyWasFoundForTheSettleTime) {
   KeyAt(1200us);
   EXPECT_FALSE(PollAt(1300us).presented);
   EXPECT_TRUE(PollAt(2200us).presented);
+
+  // A screen that changed since the last poll is presented once it has
+  // settled too (terminal_settle.h).
+  std::vector<uint8_t> cells(80 * 25 * 2, 0x20);
+  ScreenView screen;
+  screen.cells = cells.data();
+  EXPECT_FALSE(PollAt(5000us, false, false, screen).presented);
+  EXPECT_TRUE(PollAt(6000us, false, false, screen).presented);
 }
 
 TEST_F(TimingTest, AnIdleProgramWaitsOnceItShowedNoWorkForTheGraceTime) {
@@ -125,6 +136,7 @@ TEST_F(TimingTest, WaitsAreShortFromTheTurnOfAMinuteUntilTheClockIsRead) {
     TerminalTiming timing(start_);  // an idle polling loop since then
     timing.PollReturned(start_ + 1s - 50us, false);
     if (c.read) timing.ClockRead(minute_ + *c.read);
+    ASSERT_TRUE(timing.PresentNow(ScreenView{}, start_ + 1s));
     EXPECT_EQ(timing.IdleWait(start_ + 1s, minute_ + c.wall, false), c.wait);
   }
 }
