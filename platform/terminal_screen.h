@@ -1,13 +1,23 @@
 // The terminal's screen renderer: turns the virtual PC's text screen (a
 // ScreenView) into the bytes that draw it on a terminal. It keeps a shadow
-// of what the terminal shows and sends only the cells that changed; the
+// of what the terminal shows, cell by cell as the user sees it, and sends
+// the least it can find that makes the terminal show the screen: rows that
+// moved go by a scroll region and insert/delete line, a row whose tail
+// shifted by insert/delete character, runs of blanks by erase character or
+// erase line, the pen by only the SGR parts that change, the cursor by the
+// shortest of the absolute, relative and column- or row-only moves. The
 // characters go out as CP437 glyphs in UTF-8 (never as raw bytes), the
 // attributes as SGR colours or, on mode 7 and without colour, as bold,
 // underline and reverse. On a terminal smaller than the screen it shows the
 // part that fits, moved so that the cursor stays in it.
 //
+// A blank looks the same in every pen of one background (and underline and
+// reverse): such cells are taken as equal. Erased cells take the pen's
+// background where the terminal erases in the current colour (`bce`), else
+// the terminal's default colours, which no colour attribute shows.
+//
 // Pre: the terminal's autowrap is off (DECAWM reset), so writing a row's last
-// cell never scrolls.
+// cell never scrolls; its scroll region is the whole screen between frames.
 #pragma once
 
 #include <array>
@@ -27,9 +37,27 @@ struct AttributeStyle {
   bool operator==(const AttributeStyle&) const = default;
 };
 
+// What SGR sets: the terminal's pen. Colours are ANSI numbers, 8 to 15 the
+// bright ones; -1 is the terminal's default colour.
+struct Pen {
+  int8_t foreground = -1;
+  int8_t background = -1;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+
+  bool operator==(const Pen&) const = default;
+};
+
+// The pen that draws `attribute` in `style`.
+Pen AttributePen(uint8_t attribute, const AttributeStyle& style);
 // The SGR sequence that sets the terminal's pen for `attribute`; it begins
 // with a reset, so it does not depend on the pen before it.
 std::string AttributeSgr(uint8_t attribute, const AttributeStyle& style);
+// The shortest SGR sequence that changes the pen `from` into `to`: the parts
+// that differ, or a reset and the parts of `to`. Empty when they are equal.
+std::string SgrChange(const Pen& from, const Pen& to);
 // Cells of this attribute show nothing (MDA's non-display attributes, and
 // foreground equal to background when drawn without colour).
 bool AttributeHidesText(uint8_t attribute, const AttributeStyle& style);
@@ -41,6 +69,7 @@ class TerminalScreen {
 
   bool colour = true;         // false under NO_COLOR
   bool synchronized = false;  // wrap each frame in DEC private mode 2026
+  bool bce = true;            // erasing fills with the pen's background
 
   // The terminal's size; a change redraws everything on the next frame.
   void SetTerminalSize(int rows, int columns);
@@ -57,14 +86,42 @@ class TerminalScreen {
   int TopRow() const { return top_; }
 
  private:
+  // What one terminal cell shows: its glyph and pen, for a blank only what
+  // a blank shows of the pen; kUnknown when the renderer cannot tell.
+  using Look = uint32_t;
+  static constexpr Look kUnknown = 0xFFFFFFFF;
+  using Row = std::array<Look, kMaxColumns>;
+
+  // The terminal's cursor and pen while a frame is built.
+  struct Ink {
+    int row = -1;     // -1: not known
+    int column = -1;  // -1: not known
+    bool penKnown = false;
+    Pen pen;
+  };
+
   void Restyle(const AttributeStyle& style);
-  void MoveTo(std::string& out, int row, int column, const ScreenView& view, int top, int left);
-  void Cell(std::string& out, uint8_t character, uint8_t attribute);
+  Look LookOf(uint8_t character, uint8_t attribute) const;
+  // What a cell that the terminal erases with `ink`'s pen shows.
+  Look ErasedLook(const Ink& ink) const;
+  // Sets `ink`'s pen to `pen`, sending the change.
+  void SetPen(std::string& out, Ink& ink, const Pen& pen) const;
+  void MoveTo(std::string& out, Ink& ink, int row, int column, const Row& shown, const Row& target,
+              const uint8_t* cells) const;
+  // Brings terminal row `row` from `shown` to `target` (cells: the screen's
+  // cells of that row, from the first shown column), shifting its tail with
+  // insert/delete character where that is shorter.
+  void DrawRow(std::string& out, Ink& ink, int row, Row& shown, const Row& target, const uint8_t* cells) const;
+  void DrawCells(std::string& out, Ink& ink, int row, Row& shown, const Row& target, const uint8_t* cells) const;
+  // Moves rows [first, last] of the terminal up (`lines` > 0) or down by
+  // `lines`, in the shadow too.
+  void ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, Look erased,
+                  std::array<Row, kMaxRows>& shown) const;
 
   int terminalRows_ = kMaxRows;
   int terminalColumns_ = kMaxColumns;
 
-  // The shadow: what the terminal shows.
+  // The last screen presented, to tell a change by a memory compare.
   bool valid_ = false;
   std::array<uint8_t, kMaxColumns * kMaxRows * 2> cells_{};
   uint8_t columns_ = 0;
@@ -76,16 +133,17 @@ class TerminalScreen {
   int visibleRows_ = kMaxRows;
   int visibleColumns_ = kMaxColumns;
 
-  // The terminal's cursor and pen while a frame is built; -1: not known.
-  int penClass_ = -1;
-  int atRow_ = -1;
-  int atColumn_ = -1;
+  // The shadow: what the terminal's shown part shows, in terminal rows and
+  // columns, and the terminal's cursor and pen after the last frame.
+  std::array<Row, kMaxRows> shown_{};
+  Ink ink_;
 
   // Attribute tables for the style in use.
   AttributeStyle style_{};
   bool styled_ = false;
-  std::array<std::string, 256> sgr_;
-  std::array<uint8_t, 256> penClassOf_{};  // attributes with the same SGR share a class
+  std::array<Pen, 256> pens_{};
+  std::array<uint8_t, 256> penClassOf_{};  // attributes with the same pen share a class
+  std::array<uint16_t, 256> blankOf_{};    // what a blank of the attribute shows
   std::array<bool, 256> hides_{};
 };
 
