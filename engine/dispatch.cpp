@@ -92,6 +92,7 @@ void LoopPass(Engine& e) {
   UpdateWindow(e);
   if (e.wa.editFlags & EF_HOLD_MESSAGE) {
     e.wa.editFlags &= static_cast<uint8_t>(~EF_HOLD_MESSAGE);
+    platform::Keyboard::Wait wait(e.machine.keyboard);
     while (!KeyReady(e)) {
     }
   }
@@ -146,6 +147,7 @@ bool PollKeyboard(Engine& e) {
 uint8_t ReadKeyboard(Engine& e) {
   VideoState& v = e.wa.video;
   if (HasEventProc(e)) {
+    platform::Keyboard::Wait wait(e.machine.keyboard);
     while (!PollKeyboard(e)) {
     }
   }

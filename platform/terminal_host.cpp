@@ -34,6 +34,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
+// Linux console: the lock keys send nothing, so a program waiting for a key
+// looks at their lights this often.
+constexpr std::chrono::microseconds kConsoleLockRefresh = 1s;
 
 // Switched on at the start and after a suspension: autowrap off (the renderer
 // relies on it), bracketed paste on.
@@ -252,8 +255,20 @@ unsigned TerminalHost::ConsoleModifiers() {
 
 void TerminalHost::ReadInput(std::chrono::microseconds wait) {
   pollfd fd{input_, POLLIN, 0};
-  int timeout = static_cast<int>((wait + 999us) / 1ms);
-  int ready = ::poll(&fd, 1, timeout);
+  // A resize or a continue that comes while we sleep ends the sleep: the
+  // two are blocked but inside ppoll, so none can slip in between the look
+  // at their flags and the sleep.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGWINCH);
+  sigaddset(&blocked, SIGCONT);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  if (g_signal.resized || g_signal.continued) wait = 0us;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+  const timespec timeout{static_cast<time_t>(seconds.count()),
+                         static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
+  int ready = ::ppoll(&fd, 1, &timeout, &previous);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (ready > 0 && (fd.revents & POLLIN)) {
     char buffer[4096];
     ssize_t n = ::read(input_, buffer, sizeof buffer);
@@ -309,7 +324,11 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
-    if (timing_.PresentNow(screen, now)) {
+    if (screen.waiting) {
+      Present(screen);
+      wait = timing_.WaitForKey(now, std::chrono::system_clock::now(), decoder_.Pending(),
+                                linuxConsole_ ? kConsoleLockRefresh : 0us);
+    } else if (timing_.PresentNow(screen, now)) {
       Present(screen);
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }

@@ -15,6 +15,13 @@
 // presented once no key has been found for kSettle and the screen itself has
 // settled (terminal_settle.h), so that a redraw that polls between its rows,
 // or a replace that polls after every match, is sent whole.
+//
+// Waiting: a poll that says the program waits for a key (ScreenView::waiting)
+// has the screen presented at once and sleeps until a key comes, or until
+// the next turn of the minute where the program shows the time. From that
+// turn until the program has read the clock its polls do not wait, so that
+// a program reading the clock every so many polls shows the new minute at
+// once; at most kClockSpin, for a program that has stopped reading it.
 #pragma once
 
 #include <chrono>
@@ -38,6 +45,9 @@ class TerminalTiming {
   static constexpr std::chrono::seconds kClockWindow{5};  // the short waits end this long after the minute turned
   static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
+  static constexpr Millis kClockSpin{250};    // polls after the minute turned wait no longer than this
+  static constexpr Millis kPastTheMinute{2};  // a sleep until the minute's turn ends this much after it
+  static constexpr std::chrono::seconds kLongestWait{60};
 
   explicit TerminalTiming(Clock::time_point start);
 
@@ -56,6 +66,11 @@ class TerminalTiming {
   // that did not present does not wait. `escPending`: the decoder holds an
   // ESC that may begin a sequence, so the wait ends when it becomes the Esc key.
   Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
+  // How long a poll at `now` of a program that waits for a key sleeps; the
+  // screen was presented. `refreshEvery`: the host must look again this
+  // often (the Linux console's lock lights), zero for never.
+  Micros WaitForKey(Clock::time_point now, WallClock::time_point wallNow, bool escPending,
+                    Micros refreshEvery = Micros{0});
   // A sequence the decoder holds is cut off: nothing came for kEscWait.
   bool EscDue(Clock::time_point now) const { return now - lastInput_ >= kEscWait; }
 
