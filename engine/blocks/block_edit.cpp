@@ -98,9 +98,10 @@ void MoveBlock(Engine& e) {
   const uint16_t oldPlace = CopyIntoGap(e, *length);
   if (topInBlock) wa.topLine = static_cast<uint16_t>(oldPlace + *length);
   TextDelete(e, oldPlace, *length);
-  // The text that followed the block may now continue a line that began
-  // before it: the window starts at that line's start.
-  if (topInBlock) wa.topLine = LineStartOf(e, wa.topLine);
+  // The text that followed the block (where a window that started inside
+  // it or right after it now starts) continues the line in which the block
+  // began: the window starts at that line's start.
+  wa.topLine = LineStartOf(e, wa.topLine);
   MoveToOffset(e, wa.control.blockBegin);
   ShowCursorLine(e);
   RequestRedraw(e);
