@@ -258,26 +258,44 @@ TEST(BlockHighlight, TheWindowFollowsADeletionAboveTheCursor) {
   }
 }
 
-// A window that starts inside a moved block starts, after the move, at the
-// line that holds the text that followed the block, also when the block
-// began inside a line.
+// A window that starts inside a moved block, or right at its end, starts
+// after the move at the line that holds the text that followed the block,
+// also when the block began inside a line.
 TEST(BlockHighlight, AWindowStartingInsideAMovedBlockStartsAtALine) {
-  for (const uint16_t beginColumn : {0, 2}) {
+  struct Case {
+    uint16_t begin;  // text offsets; line k ("rowNN") starts at 7k
+    uint16_t end;
+  } cases[] = {{7 * 10, 7 * 31}, {7 * 10 + 2, 7 * 31 + 2}, {7 * 10 + 2, 7 * 16}};
+  for (const Case& c : cases) {
     Harness h;
     std::string text;
     for (int i = 0; i < 40; ++i) text += "row" + std::to_string(i / 10) + std::to_string(i % 10) + "\r\n";
     h.SetText(text);
-    ShowBlock(h, static_cast<uint16_t>(7 * 10 + beginColumn), static_cast<uint16_t>(7 * 31 + beginColumn));  // rows 10 to 30
-    h.cb.cursorOffset = 7 * 35;  // the window starts at row16
+    ShowBlock(h, c.begin, c.end);
+    h.cb.cursorOffset = 7 * 35;  // the window starts at line 16
     ASSERT_EQ(h.Run("^K^V^K^Q<Esc>n"), 0);
     const std::string moved = h.Text();
     Engine e = h.CurrentEngine();
     const uint16_t top = e.wa.topLine - kTextStart;
     EXPECT_TRUE(top == 0 || moved[top - 1] == '\n') << "topLine " << top << " is no line start";
-    EXPECT_EQ(LineNumber(moved, top), 10) << "begin column " << beginColumn;
+    EXPECT_EQ(LineNumber(moved, top), 10) << "block " << c.begin << ".." << c.end;
     EXPECT_EQ(Row(h, 1).substr(0, 5), moved.substr(top, 5));
     EXPECT_EQ(e.wa.cursorRow, 1 + LineNumber(moved, e.wa.lineStart - kTextStart) - 10);
   }
+}
+
+// A tab that runs past the window's edge up to the line's end: the last
+// cell takes the attribute of the line end, in the cursor row as in a row
+// drawn from the text.
+TEST(BlockHighlight, TheCursorRowEndsLikeATextRowWhereATabCrossesTheEdge) {
+  Harness h;
+  h.SetText(std::string(73, 'x') + "\t\r\nnext");
+  ShowBlock(h, 0, 74);  // up to the CR, which the tab pushes to column 80
+  ASSERT_EQ(h.Run("^K^Q"), 0);
+  const std::string expected = Padded(std::string(77, 'B'), 'N');
+  EXPECT_EQ(Roles(h, 1), expected) << "the cursor row";
+  ASSERT_EQ(h.Run("<Down>^K^Q"), 0);
+  EXPECT_EQ(Roles(h, 1), expected) << "drawn from the text";
 }
 
 // Marking redraws only the cursor row when a boundary moves within it, and
