@@ -8,13 +8,20 @@
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
+#include "platform/ascii.h"
+#include "platform/keys.h"
 
 namespace vell::app {
 
 namespace {
 
 // `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-constexpr uint8_t kAppExitCommands[10] = {2, 0x0B, 0x11, 2, 0x00, 0x44, 2, 0x0B, 0x13, 0};
+constexpr uint8_t kCtrlK = platform::keys::ControlCode('K');
+constexpr uint8_t kAppExitCommands[10] = {
+    2, kCtrlK, platform::keys::ControlCode('Q'),
+    2, 0x00,   platform::keys::scan::kF10,
+    2, kCtrlK, platform::keys::ControlCode('S'),
+    0};
 
 constexpr uint16_t kWorkSize = 0xFFE0;
 constexpr uint8_t kWindowLeft = 2, kWindowTop = 2, kWindowRight = 79, kWindowBottom = 23;
@@ -145,7 +152,7 @@ bool AskYesNo(Application& app, std::string_view question) {
     bool extended = false;
     const uint8_t key = ReadWholeKey(app.machine.console, extended);
     if (extended) continue;
-    const uint8_t upper = key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 0x20) : key;
+    const uint8_t upper = platform::ascii::UpperCase(key);
     if (upper == 'Y') return true;
     if (upper == 'N') return false;
   }

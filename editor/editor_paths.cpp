@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/screen.h"
+#include "platform/ascii.h"
 
 namespace vell::editor {
 
@@ -17,8 +18,6 @@ constexpr size_t kCountedMax = 255;
 bool EndsFileName(uint8_t c) {
   return c <= 0x20 || std::strchr("\"+,/;<=>[]|", c) != nullptr;
 }
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
 
 // The default extension of the current WorkArea's options copy.
 std::string DefaultExtension(Interface& api) {
@@ -34,7 +33,7 @@ Qualified Qualify(Interface& api, const char* source, std::string& out) {
   out.clear();
 
   char drive;
-  const uint8_t first = Upper(s[0]);
+  const uint8_t first = platform::ascii::UpperCase(s[0]);
   if (first >= 0x20 && s[1] == ':') {
     drive = static_cast<char>(first);
     s += 2;
@@ -76,9 +75,7 @@ void StringToAsciiz(std::string_view text, char* destination) {
 }
 
 std::string UpperString(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
-  return upper;
+  return platform::ascii::UpperCased(text);
 }
 
 Qualified QualifyFileName(Interface& api, const char* source, char* destination,

@@ -48,18 +48,6 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
   }
 }
 
-// Shows a message that waits for ESC, also while screen output is switched
-// off (a line fetched out of sight).
-void ShowWaitingMessage(Engine& e, const char* text) {
-  const uint8_t output = e.wa.screenOutput;
-  e.wa.screenOutput = 0xFF;
-  FinishAndOpenMessageRow(e);
-  SelectAttribute(e, ATTR_MESSAGE);
-  WriteText(e, text);
-  WaitEscape(e);
-  e.wa.screenOutput = output;
-}
-
 // Breaks the line being fetched after its first 242 columns and fetches it
 // again; the buffer holds the line's first 250 columns. Without room for the
 // CR LF the line is left loaded as those columns, marked partial, so that it
@@ -67,11 +55,11 @@ void ShowWaitingMessage(Engine& e, const char* text) {
 // Returns false in that case.
 bool BreakLongLine(Engine& e) {
   if (uint32_t{e.TextEnd()} + 2 > e.wa.control.textLimit) {
-    ShowWaitingMessage(e, "ERROR: Out of space");
+    ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags |= EF_LINE_PARTIAL;
     return false;
   }
-  ShowWaitingMessage(e, "Line too long - CR inserted");
+  ShowMessageAndWait(e, {"Line too long - CR inserted"});
   InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
   FetchLine(e);
   RequestRedraw(e);
