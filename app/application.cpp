@@ -9,19 +9,10 @@
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
 #include "platform/ascii.h"
-#include "platform/keys.h"
 
 namespace vell::app {
 
 namespace {
-
-// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-constexpr uint8_t kCtrlK = platform::keys::ControlCode('K');
-constexpr uint8_t kAppExitCommands[10] = {
-    2, kCtrlK, platform::keys::ControlCode('Q'),
-    2, 0x00,   platform::keys::scan::kF10,
-    2, kCtrlK, platform::keys::ControlCode('S'),
-    0};
 
 constexpr uint16_t kWorkSize = 0xFFE0;
 constexpr uint8_t kWindowLeft = 2, kWindowTop = 2, kWindowRight = 79, kWindowBottom = 23;
