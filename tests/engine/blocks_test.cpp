@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "^K1<Up><Home>12345<Down>^Q1", "12345aaaa\r\n0123456789abcdef\r\nzzzz", 5, 5, 1, 10, true},
         BlockCase{"AMarkerStaysForAnInsertionAfterIt", "aaaa\r\n0123456789abcdef\r\nzzzz", 16, 0, 0, false,
                   "^K1<Down><Home>12345<Up>^Q1", "aaaa\r\n0123456789abcdef\r\n12345zzzz", 0, 0, 1, 10, true},
+        // In its own line a marker stays for edits after it and moves with
+        // edits before it.
+        BlockCase{"AMarkerStaysForTypingAfterItInItsLine", "0123456789abcdef\r\nz", 10, 0, 0, false,
+                  "^K1<End>XYZ<Down>^Q1", "0123456789abcdefXYZ\r\nz", 0, 0, 0, 10, true},
+        BlockCase{"AMarkerStaysForDeletingAfterItInItsLine", "0123456789abcdef\r\nz", 10, 0, 0, false,
+                  "^K1<End><Backspace><Backspace><Down>^Q1", "0123456789abcd\r\nz", 0, 0, 0, 10, true},
+        BlockCase{"AMarkerMovesWithTypingBeforeItInItsLine", "0123456789abcdef\r\nz", 10, 0, 0, false,
+                  "^K1<Home>XY<Down>^Q1", "XY0123456789abcdef\r\nz", 2, 2, 0, 12, true},
         // Set in a line just typed in: the marker is the cursor's own byte.
         BlockCase{"AMarkerSetInAnEditedLineIsTheCursorsByte", "abcdef\r\nx", 0, 0, 0, false,
                   "XY<Right><Right>^K1<Down>^Q1", "XYabcdef\r\nx", 2, 2, 0, 4, true},
