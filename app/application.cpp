@@ -20,7 +20,7 @@ constexpr uint16_t kModeFlags = engine::MF_INSERT | engine::MF_INDENT;
 
 }  // namespace
 
-Application::Application(platform::Machine& m) : machine(m), api(m) {
+Application::Application(platform::Machine& m) : machine(m), commandLine(ParseCommandLine(m)), api(m) {
   exitCommands = machine.statics.Place(kAppExitCommands, sizeof kAppExitCommands);
   eventProc = machine.procedures.Register([this](uint16_t kind, uint16_t lockBits) -> uint32_t {
     OnEditorEvent(*this, kind, lockBits);
@@ -36,7 +36,7 @@ uint16_t InitInstance(Application& app) {
 
 std::string GetFileNameToEdit(Application& app) {
   platform::Machine& machine = app.machine;
-  if (machine.ArgumentCount() >= 1) return machine.Argument(0);
+  if (app.commandLine.file) return *app.commandLine.file;
   machine.console.Write("Enter file name to edit: ");
   std::string name = machine.console.ReadLine();
   if (name.empty()) machine.Exit(0);
@@ -45,10 +45,14 @@ std::string GetFileNameToEdit(Application& app) {
 
 void ReportInitError(Application& app, uint16_t code) {
   if (code == editor::kInitReady) return;
+  EndWithConsoleMessage(app, code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
+                                                           : "Unknown load error");
+}
+
+void EndWithConsoleMessage(Application& app, std::string_view message) {
   platform::Console& console = app.machine.console;
   console.GotoXY(1, 25);
-  console.Write(code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
-                                              : "Unknown load error");
+  console.Write(message);
   console.WriteLine();
   app.machine.Exit(1);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "editor/editor_instance.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -33,6 +34,7 @@ struct Application {
   Application& operator=(const Application&) = delete;
 
   platform::Machine& machine;
+  CommandLine commandLine;
   editor::Interface api;
   editor::EditorControlBlock instance{};
   std::string fileName;
@@ -56,6 +58,9 @@ uint16_t InitInstance(Application& app);
 
 std::string GetFileNameToEdit(Application& app);
 void ReportInitError(Application& app, uint16_t code);
+// A failure before the editor is set up: the message on the bottom row, then
+// the program ends with exit code 1.
+[[noreturn]] void EndWithConsoleMessage(Application& app, std::string_view message);
 void ReportLoadError(Application& app, uint16_t code, const std::string& name);
 // Returns true when there was nothing to report.
 bool ReportSaveError(Application& app, uint16_t code, const std::string& name);

@@ -66,23 +66,6 @@ bool BreakLongLine(Engine& e) {
   return true;
 }
 
-// Where the line to be stored from columns 0..end-1 first differs from the
-// text's copy of it (at most at that copy's CR). The text is resized there,
-// so that stored positions in the line before the change (place markers,
-// search limits, error records) stay on their bytes and those after it move
-// with theirs.
-uint16_t FirstChange(Engine& e, uint16_t end) {
-  const uint8_t* line = Line(e);
-  const auto oldCr = static_cast<uint16_t>(e.wa.lineStart + e.wa.lineLength - 1);
-  uint16_t p = e.wa.lineStart;
-  for (uint16_t column = 0; column < end && p < oldCr; ++column) {
-    if (line[column] == ascii::kNul) continue;
-    if (line[column] != e.At(p)) break;
-    ++p;
-  }
-  return p;
-}
-
 }  // namespace
 
 bool LineLoaded(const Engine& e) { return (e.wa.editFlags & EF_LINE_LOADED) != 0; }
@@ -172,10 +155,21 @@ void StoreLine(Engine& e, uint16_t end) {
   const uint16_t newSize = kept + 1;
   const uint16_t oldSize = wa.lineLength;
   // One resize of the text per store; it may refuse for lack of space, and
-  // the line then stays loaded.
-  const uint16_t change = FirstChange(e, end);
-  if (newSize > oldSize) TextInsert(e, change, newSize - oldSize);
-  if (newSize < oldSize) TextDelete(e, change, oldSize - newSize);
+  // the line then stays loaded. It is made where the line first differs
+  // from the text, so that positions stored before that place (an error
+  // position, a marker) stay on their characters when only the line's end
+  // changes: a CR added to a line that had none, trailing blanks dropped.
+  uint16_t same = 0;
+  for (uint16_t column = 0; column < end && same < oldSize; ++column) {
+    if (line[column] == ascii::kNul) continue;
+    if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
+    ++same;
+  }
+  if (newSize > oldSize) {
+    const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));
+    TextInsert(e, at, newSize - oldSize);
+  }
+  if (newSize < oldSize) TextDelete(e, static_cast<uint16_t>(wa.lineStart + same), oldSize - newSize);
   wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
 
   uint16_t out = wa.lineStart;
