@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/ascii.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
 #include "engine/text/cursor_motion.h"
@@ -21,15 +22,20 @@ namespace {
 
 bool BlockShown(const Engine& e) { return (e.wa.control.modeFlags & MF_BLOCK) != 0; }
 
-// The run's own final CR (just before the sentinel) is never part of the
-// block's text: removing it would leave the last line without its end, and
-// the end of the run would then overwrite the text's last byte. A boundary
-// beyond it, which no command sets but a caller can hand in, counts as on it.
-void KeepBlockInText(Engine& e) {
+// Boundaries that no command sets but a caller can hand in are taken as
+// the nearest ones that keep the text whole: one between a CR and its LF
+// counts as after the LF, so that no line end is parted; one beyond the
+// run's own final CR (just before the sentinel) as on it, so that the last
+// line keeps its end (the end of the run would otherwise overwrite the
+// text's last byte).
+void FitBlockToText(Engine& e) {
   ControlBlock& c = e.wa.control;
   const auto finalCr = static_cast<uint16_t>(e.TextEnd() - 1);
-  c.blockBegin = std::min(c.blockBegin, finalCr);
-  c.blockEnd = std::min(c.blockEnd, finalCr);
+  for (uint16_t* boundary : {&c.blockBegin, &c.blockEnd}) {
+    uint16_t p = *boundary;
+    if (p > kTextStart && p < finalCr && e.At(p) == ascii::kLf && e.At(p - 1) == ascii::kCr) ++p;
+    *boundary = std::min(p, finalCr);
+  }
 }
 
 // Opens a gap of `length` bytes at `insertPos` and copies the block into it.
@@ -66,7 +72,7 @@ std::optional<uint16_t> CheckBlockTarget(Engine& e) {
     return std::nullopt;
   }
   StoreToCursor(e);
-  KeepBlockInText(e);
+  FitBlockToText(e);
   const ControlBlock& c = e.wa.control;
   if (c.blockBegin < e.wa.insertPos && e.wa.insertPos < c.blockEnd) return std::nullopt;
   if (c.blockBegin >= c.blockEnd) return std::nullopt;
@@ -122,7 +128,7 @@ void DeleteBlock(Engine& e) {
   if (LinePartial(e) && !BlockShown(e)) return;
   StoreLineTrimmed(e);
   if (!BlockShown(e)) return;
-  KeepBlockInText(e);
+  FitBlockToText(e);
   ControlBlock& c = wa.control;
   if (c.blockEnd < c.blockBegin) return;
   e.SetModified();
