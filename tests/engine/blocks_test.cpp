@@ -105,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "^K^B" + Repeat("<Right>", 5) + "^K^K<Home>^Q^K", "0123456789", 3, 8, 0, 8, false},
         BlockCase{"JumpToBlockBegin", kFour, 0, 26, 40, true, "^Q^B", kFour, 26, 40, 2, 2, false},
         BlockCase{"JumpsWorkOnAHiddenBlock", kFour, 0, 26, 40, false, "^Q^K", kFour, 26, 40, 3, 4, false},
+        // A line too long for the LineBuffer, broken on arrival after column
+        // 241 (the blank there dropped): the jump goes on to the target in
+        // its second part.
+        BlockCase{"AJumpIntoTheSecondPartOfABrokenLine", "x\r\n" + std::string(241, 'a') + " " + std::string(58, 'b'),
+                  0, 283, 283, false, "^Q^B<Esc>", "x\r\n" + std::string(241, 'a') + "\r\n" + std::string(58, 'b'), 284,
+                  284, 2, 38, false},
         BlockCase{"EndAboveBeginIsNoBlockForCopyOrMove", kFour, 24, 0, 0, false, "^K^B<Up>^K^K^K^C^K^V", kFour, 24,
                   12, 1, 0, false},
         BlockCase{"MarkWordFromInsideTheWord", "a word here", 3, 0, 0, false, "^K^T", "a word here", 2, 6, 0, 2,
@@ -168,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ToItsOwnBegin", "abcXYdef", 3, 3, 5, true, "^K^V", "abcXYdef", 3, 5, 0, 3, true},
         BlockCase{"ToItsOwnEnd", "abcXYdef", 5, 3, 5, true, "^K^V", "abcXYdef", 3, 5, 0, 3, true},
         BlockCase{"StrictlyInsideIsRefused", "abcXYZdef", 4, 3, 6, true, "^K^V", "abcXYZdef", 3, 6, 0, 4, false},
-        BlockCase{"AHiddenBlockIsNotMoved", kFour, 0, 12, 24, false, "^K^V", kFour, 12, 24, 0, 0, false}),
+        BlockCase{"AHiddenBlockIsNotMoved", kFour, 0, 12, 24, false, "^K^V", kFour, 12, 24, 0, 0, false},
+        // Boundaries handed in between a CR and its LF count as after the
+        // LF: the line ends stay whole.
+        BlockCase{"BoundariesBetweenCrAndLf", kFour, 46, 11, 23, true, "^K^V", L0 + L2 + L3 + L1, 34, 46, 2, 10,
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
