@@ -598,7 +598,7 @@ TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 863u, 1501u, 2700u}) CheckSeed(seed);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u}) CheckSeed(seed);
 }
 
 }  // namespace
