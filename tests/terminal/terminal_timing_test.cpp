@@ -188,5 +188,67 @@ TEST_F(TimingTest, APendingEscEndsTheWaitWhenItBecomesTheEscKey) {
   EXPECT_EQ(PollAt(at, false, true).wait, 0us);  // due: the host cuts it off at once
 }
 
+// A program waiting for a key sleeps at once, not after a grace time of
+// polls, and as long as nothing needs it: without a clock the longest wait,
+// with one until just past the next turn of the minute; the Linux console's
+// refresh and a pending ESC cut the sleep short.
+TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
+  struct Case {
+    const char* what;
+    std::optional<std::chrono::milliseconds> read;  // last read of the clock, from the minute's start
+    std::chrono::milliseconds wall;                 // into the minute
+    Micros refresh;
+    bool esc;
+    Micros wait;
+  } cases[] = {
+      {"no clock", std::nullopt, 30000ms, 0us, false, TerminalTiming::kLongestWait},
+      {"clock read this minute", 1000ms, 30000ms, 0us, false, 30002ms},
+      {"clock read at the turn", 0ms, 0ms, 0us, false, 60002ms},
+      {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
+      {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
+      {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
+      {"minute turned, read not for 250 ms", -5000ms, 250ms, 0us, false, 59752ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalTiming timing(start_);
+    KeyAt(0us);
+    timing.PollReturned(start_, true);  // a key just now: no grace time of polls
+    timing.InputArrived(start_ - 10ms);
+    if (c.read) timing.ClockRead(minute_ + *c.read);
+    EXPECT_EQ(timing.WaitForKey(start_ + 50us, minute_ + c.wall, c.esc, c.refresh), c.wait);
+  }
+}
+
+// The hint line reads the clock on every 2502nd poll. Asleep, the program
+// wakes just after the turn of the minute; its polls then do not wait, so it
+// reads the clock within 50 ms; then it sleeps until the next minute. An idle
+// minute costs one wake-up and the polls up to the read.
+TEST_F(TimingTest, AWaitingClockShowsTheNewMinuteWithin50MsAndWakesOnceAMinute) {
+  constexpr int kPollsPerRead = 2502;
+  constexpr Micros kPollCost = 15us;
+  const WallClock::time_point turn = minute_ + 1min;
+  WallClock::time_point wall = minute_ + 30s;
+  Clock::time_point now = start_;
+  int polls = 0, sleeps = 0;
+  std::optional<WallClock::duration> shown;
+  timing_.ClockRead(wall);  // the hint line showed the time once
+  while (wall < turn + 90s) {
+    const Micros wait = timing_.WaitForKey(now, wall, false);
+    ++polls;
+    sleeps += wait > 0us;
+    if (polls % kPollsPerRead == 0) {
+      timing_.ClockRead(wall);
+      if (wall >= turn && !shown) shown = wall - turn;
+    }
+    now += wait + kPollCost;
+    wall += wait + kPollCost;
+  }
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_LT(*shown, 50ms);
+  EXPECT_LE(sleeps, 4) << "a sleep to each turn of the minute, and one after each read";
+  EXPECT_LE(polls, 2 * kPollsPerRead + 10);
+}
+
 }  // namespace
 }  // namespace vell::platform
