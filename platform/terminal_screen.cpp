@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/terminal_cp437.h"
 
@@ -37,6 +39,8 @@ static_assert(std::size(kLuma) == 16);
 
 // How far insert/delete character looks for a row's shifted tail.
 constexpr int kMaxShift = 8;
+// Frames of at most this many changed rows are drawn in every order.
+constexpr size_t kFewRows = 3;
 // A run of blanks at least this long goes by erase character.
 constexpr int kEraseRun = 12;
 
@@ -219,72 +223,106 @@ void TerminalScreen::SetPen(std::string& out, Ink& ink, const Pen& pen) const {
 
 // Moves the terminal's cursor to (row, column) of the shown part by the
 // shortest of: nothing, a full position, a row-only or column-only position,
-// relative moves (LF, CR, BS and the cursor movements), and rewriting the
-// few unchanged cells between (`shown`, `target`, `cells`: that row's, when
-// the cursor is on it).
-void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, const Row& shown,
-                            const Row& target, const uint8_t* cells) const {
+// relative moves (LF, CR, BS and the cursor movements), a restore of the
+// cursor saved at the start of the drawing followed by such moves, and
+// rewriting the few unchanged cells between.
+void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, const Picture& picture,
+                            const Row* shown, bool final) const {
   if (row == ink.row && column == ink.column) return;
-  std::string best = Cup(row, column);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  // The ways to reach `column` on the cursor's row, the column being
-  // `from` (-1: not known).
-  auto horizontal = [&](int from) -> std::string {
-    if (from == column) return {};
-    std::string way = CsiN(column + 1, 'G');
-    auto take = [&way](std::string other) {
-      if (other.size() < way.size()) way = std::move(other);
+  // The ways from (fromRow, fromColumn), either possibly not known (-1).
+  auto relative = [&](int fromRow, int fromColumn) -> std::string {
+    std::string best = Cup(row, column);
+    auto take = [&best](std::string other) {
+      if (other.size() < best.size()) best = std::move(other);
     };
-    if (column == 0) take("\r");
-    if (from >= 0 && column > from) take(Csi(column - from, 'C'));
-    if (from >= 0 && column < from) take(from - column <= 3 ? std::string(from - column, '\b') : Csi(from - column, 'D'));
-    if (from < 0 && column > 0 && column < 4) take("\r" + Csi(column, 'C'));
-    return way;
-  };
-  if (ink.row == row) {
-    consider(horizontal(ink.column));
-    if (ink.column >= 0 && column > ink.column && cells != nullptr) {
-      // The cells in between are unchanged; writing them again costs their
-      // glyphs where the pen needs no change.
-      std::string rewrite;
-      for (int c = ink.column; c < column && rewrite.size() < best.size(); ++c) {
-        const uint8_t attribute = cells[2 * c + 1];
-        const bool blank = (target[c] & kBlankLook) != 0 && target[c] != kUnknown;
-        const bool samePen = blank ? ink.penKnown && (kBlankLook | BlankKey(ink.pen)) == target[c]
-                                   : ink.penKnown && ink.pen == pens_[attribute];
-        if (shown[c] != target[c] || !samePen) {
-          rewrite.clear();
-          break;
-        }
-        rewrite += blank || hides_[attribute] ? std::string_view(" ") : cp437::Utf8(cells[2 * c]);
+    std::string horizontal;
+    if (fromColumn != column) {
+      horizontal = CsiN(column + 1, 'G');
+      auto shorter = [&horizontal](std::string other) {
+        if (other.size() < horizontal.size()) horizontal = std::move(other);
+      };
+      if (column == 0) shorter("\r");
+      if (fromColumn >= 0 && column > fromColumn) shorter(Csi(column - fromColumn, 'C'));
+      if (fromColumn >= 0 && column < fromColumn) {
+        shorter(fromColumn - column <= 3 ? std::string(fromColumn - column, '\b') : Csi(fromColumn - column, 'D'));
       }
-      if (!rewrite.empty()) consider(rewrite);
+      if (fromColumn < 0 && column > 0 && column < 4) shorter("\r" + Csi(column, 'C'));
     }
-  } else if (ink.row >= 0) {
-    const int down = row - ink.row;
-    std::string vertical = CsiN(row + 1, 'd');
-    if (down > 0 && down <= 3) vertical = std::string(down, '\n');
-    if (down > 3 && Csi(down, 'B').size() < vertical.size()) vertical = Csi(down, 'B');
-    if (down < 0 && Csi(-down, 'A').size() < vertical.size()) vertical = Csi(-down, 'A');
-    consider(horizontal(ink.column) + vertical);
+    if (fromRow == row) {
+      take(horizontal);
+    } else if (fromRow >= 0) {
+      const int down = row - fromRow;
+      std::string vertical = CsiN(row + 1, 'd');
+      if (down > 0 && down <= 3) vertical = std::string(down, '\n');
+      if (down > 3 && Csi(down, 'B').size() < vertical.size()) vertical = Csi(down, 'B');
+      if (down < 0 && Csi(-down, 'A').size() < vertical.size()) vertical = Csi(-down, 'A');
+      take(horizontal + vertical);
+    }
+    return best;
+  };
+  std::string best = relative(ink.row, ink.column);
+  bool restore = false;
+  if (picture.saved != nullptr) {
+    // A restore also brings back the saved pen: count a change of pen.
+    std::string back = "\x1b" "8" + (picture.saved->row == row && picture.saved->column == column
+                                         ? std::string()
+                                         : relative(picture.saved->row, picture.saved->column));
+    if (back.size() + (final || picture.saved->pen == ink.pen ? 0 : 3) < best.size()) {
+      best = std::move(back);
+      restore = true;
+    }
+  }
+  if (!restore && shown != nullptr && ink.row == row && ink.column >= 0 && column > ink.column) {
+    // The cells in between are unchanged; writing them again costs their
+    // glyphs where the pen needs no change.
+    const Row& target = (*picture.target)[row];
+    const uint8_t* cells = picture.cells[row];
+    std::string rewrite;
+    for (int c = ink.column; c < column && rewrite.size() < best.size(); ++c) {
+      const uint8_t attribute = cells[2 * c + 1];
+      const bool blank = (target[c] & kBlankLook) != 0;
+      const bool samePen = blank ? ink.penKnown && (kBlankLook | BlankKey(ink.pen)) == target[c]
+                                 : ink.penKnown && ink.pen == pens_[attribute];
+      if ((*shown)[c] != target[c] || !samePen) {
+        rewrite.clear();
+        break;
+      }
+      rewrite += blank || hides_[attribute] ? std::string_view(" ") : cp437::Utf8(cells[2 * c]);
+    }
+    if (!rewrite.empty() && rewrite.size() < best.size()) best = std::move(rewrite);
   }
   out += best;
+  if (restore) ink.pen = picture.saved->pen, ink.penKnown = picture.saved->penKnown;
   ink.row = row;
   ink.column = column;
 }
 
-void TerminalScreen::DrawCells(std::string& out, Ink& ink, int row, Row& shown, const Row& target,
-                               const uint8_t* cells) const {
+void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown,
+                               const Picture& picture) const {
+  const Look look = (*picture.target)[row][column];
+  const uint8_t* cell = picture.cells[row] + 2 * column;
+  MoveTo(out, ink, row, column, picture, &shown);
+  if ((look & kBlankLook) != 0 && ink.penKnown && (kBlankLook | BlankKey(ink.pen)) == look) {
+    out += ' ';
+  } else {
+    SetPen(out, ink, pens_[cell[1]]);
+    out += hides_[cell[1]] ? std::string_view(" ") : cp437::Utf8(cell[0]);
+  }
+  shown[column] = look;
+  // With autowrap off the cursor stays in the terminal's last column.
+  ink.column = std::min(column + 1, terminalColumns_ - 1);
+}
+
+void TerminalScreen::DrawCells(std::string& out, Ink& ink, int row, int end, Row& shown,
+                               const Picture& picture) const {
+  const Row& target = (*picture.target)[row];
   const int width = std::min(terminalColumns_, visibleColumns_);
   const bool reachesEdge = width == terminalColumns_;
-  for (int c = 0; c < width;) {
+  for (int c = 0; c < end;) {
     if (shown[c] == target[c]) {
       ++c;
       continue;
     }
-    const uint8_t attribute = cells[2 * c + 1];
     if ((target[c] & kBlankLook) != 0) {
       // A run of blanks: erased to the row's end or for its length, where
       // that is shorter than writing them.
@@ -294,11 +332,11 @@ void TerminalScreen::DrawCells(std::string& out, Ink& ink, int row, Row& shown, 
       if (toEnd ? n >= 3 : n >= kEraseRun) {
         Ink erasing = ink;
         if (ErasedLook(erasing) != target[c]) {
-          erasing.pen = pens_[attribute];
+          erasing.pen = pens_[picture.cells[row][2 * c + 1]];
           erasing.penKnown = true;
         }
         if (ErasedLook(erasing) == target[c]) {
-          MoveTo(out, ink, row, c, shown, target, cells);
+          MoveTo(out, ink, row, c, picture, &shown);
           SetPen(out, ink, erasing.pen);
           out += toEnd ? std::string("\x1b[K") : CsiN(n, 'X');
           std::fill(shown.begin() + c, shown.begin() + c + n, target[c]);
@@ -307,33 +345,25 @@ void TerminalScreen::DrawCells(std::string& out, Ink& ink, int row, Row& shown, 
         }
       }
     }
-    MoveTo(out, ink, row, c, shown, target, cells);
-    if ((target[c] & kBlankLook) != 0 && ink.penKnown && (kBlankLook | BlankKey(ink.pen)) == target[c]) {
-      out += ' ';
-    } else {
-      SetPen(out, ink, pens_[attribute]);
-      out += hides_[attribute] ? std::string_view(" ") : cp437::Utf8(cells[2 * c]);
-    }
-    shown[c] = target[c];
-    // With autowrap off the cursor stays in the terminal's last column.
-    ink.column = c + 1 < terminalColumns_ ? c + 1 : -1;
+    WriteCell(out, ink, row, c, shown, picture);
     ++c;
   }
 }
 
-void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, Row& shown, const Row& target,
-                             const uint8_t* cells) const {
+void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, int end, Row& shown,
+                             const Picture& picture) const {
+  const Row& target = (*picture.target)[row];
   const int width = std::min(terminalColumns_, visibleColumns_);
   int first = 0;
-  while (first < width && shown[first] == target[first]) ++first;
-  if (first == width) return;
-  int last = width - 1;
+  while (first < end && shown[first] == target[first]) ++first;
+  if (first == end) return;
+  int last = end - 1;
   while (shown[last] == target[last]) --last;
 
   std::string best;
   Ink bestInk = ink;
   Row bestShown = shown;
-  DrawCells(best, bestInk, row, bestShown, target, cells);
+  DrawCells(best, bestInk, row, end, bestShown, picture);
   // Insert or delete character shift the row up to the terminal's right
   // edge: only where the shown part reaches it.
   if (width == terminalColumns_ && best.size() > 8) {
@@ -350,7 +380,7 @@ void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, Row& shown, co
         std::string bytes;
         Ink trial = ink;
         Row trialShown = shown;
-        MoveTo(bytes, trial, row, first, shown, target, cells);
+        MoveTo(bytes, trial, row, first, picture, &shown);
         const Look erased = ErasedLook(trial);
         if (insert) {
           bytes += Csi(k, '@');
@@ -361,7 +391,7 @@ void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, Row& shown, co
           std::copy(trialShown.begin() + first + k, trialShown.begin() + width, trialShown.begin() + first);
           std::fill(trialShown.begin() + width - k, trialShown.begin() + width, erased);
         }
-        DrawCells(bytes, trial, row, trialShown, target, cells);
+        DrawCells(bytes, trial, row, end, trialShown, picture);
         if (bytes.size() < best.size()) {
           best = std::move(bytes);
           bestInk = trial;
@@ -375,26 +405,116 @@ void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, Row& shown, co
   shown = bestShown;
 }
 
-void TerminalScreen::ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, Look erased,
-                                std::array<Row, kMaxRows>& shown) const {
-  const bool region = first != 0 || last != terminalRows_ - 1;
-  if (region) {
-    out += "\x1b[";
-    Append(out, first + 1);
-    out += ';';
-    Append(out, last + 1);
-    out += 'r';
-    ink.row = ink.column = 0;  // setting the margins homes the cursor
+// The rows in `order`; with `sweep`, the last column of rows whose last cell
+// alone differs at its end is left for one pass down that column after the
+// last such row, where a line feed reaches each next cell.
+void TerminalScreen::PaintInOrder(std::string& out, Ink& ink, Rows& shown, const Picture& picture,
+                                  const std::vector<int>& order, bool sweep) const {
+  const int width = std::min(terminalColumns_, visibleColumns_);
+  std::vector<int> column;
+  if (sweep && width >= 2) {
+    for (int r : order) {
+      const Row& target = (*picture.target)[r];
+      if (shown[r][width - 1] != target[width - 1] && shown[r][width - 2] == target[width - 2]) column.push_back(r);
+    }
   }
-  static const Row kNoRow{};
-  MoveTo(out, ink, first, 0, kNoRow, kNoRow, nullptr);
+  if (column.size() < 3) column.clear();
+  for (int r : order) {
+    const bool deferred = std::find(column.begin(), column.end(), r) != column.end();
+    DrawRow(out, ink, r, deferred ? width - 1 : width, shown[r], picture);
+    if (!column.empty() && r == column.back()) {
+      for (int d : column) WriteCell(out, ink, d, width - 1, shown[d], picture);
+    }
+  }
+  MoveTo(out, ink, picture.cursorRow, picture.cursorColumn, picture, &shown[picture.cursorRow], true);
+}
+
+void TerminalScreen::Paint(const Drawing& start, const Picture& picture, std::vector<Drawing>& ways) const {
+  const int shownRows = std::min(terminalRows_, visibleRows_);
+  std::vector<int> changed;
+  for (int r = 0; r < shownRows; ++r) {
+    if (start.shown[r] != (*picture.target)[r]) changed.push_back(r);
+  }
+  auto attempt = [&](const std::vector<int>& order, bool sweep) {
+    Drawing way = start;
+    PaintInOrder(way.bytes, way.ink, way.shown, picture, order, sweep);
+    ways.push_back(std::move(way));
+  };
+  if (changed.size() <= kFewRows) {
+    std::vector<int> order = changed;
+    do attempt(order, false);
+    while (std::next_permutation(order.begin(), order.end()));
+  } else {
+    attempt(changed, false);
+    attempt(changed, true);
+  }
+}
+
+void TerminalScreen::Ways(const Ink& ink, const Picture& picture, std::vector<Drawing>& ways) const {
+  const int shownRows = std::min(terminalRows_, visibleRows_);
+  int changed = 0;
+  for (int r = 0; r < shownRows; ++r) changed += shown_[r] != (*picture.target)[r];
+  for (const bool save : {false, true}) {
+    // A saved cursor to come back to pays in frames of a few rows.
+    if (save && (ink.row < 0 || ink.column < 0 || changed == 0 || changed > static_cast<int>(kFewRows) + 1)) continue;
+    const Ink saved = ink;
+    Picture p = picture;
+    p.saved = save ? &saved : nullptr;
+    for (int scroll = 0; scroll < (move_ ? 3 : 1); ++scroll) {
+      Drawing start{save ? "\x1b" "7" : "", ink, shown_};
+      if (scroll > 0) {
+        SetPen(start.bytes, start.ink, move_->pen);
+        ScrollRows(start.bytes, start.ink, move_->first, move_->last, move_->lines, scroll == 2, start.shown, p);
+      }
+      Paint(start, p, ways);
+    }
+  }
+}
+
+void TerminalScreen::ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, bool pair,
+                                Rows& shown, const Picture& picture) const {
   const int n = std::abs(lines);
-  out += Csi(n, lines > 0 ? 'M' : 'L');
-  ink.column = 0;
-  if (region) {
-    out += "\x1b[r";
-    ink.row = ink.column = 0;
+  if (pair) {
+    // Deleting lines pulls the rows below the band up, inserting as many
+    // pushes them back: only the band moves.
+    const bool below = last < terminalRows_ - 1;
+    if (lines > 0) {
+      MoveTo(out, ink, first, 0, picture, nullptr);
+      out += Csi(n, 'M');
+      ink.column = 0;
+      if (below) {
+        MoveTo(out, ink, last + 1 - n, 0, picture, nullptr);
+        out += Csi(n, 'L');
+      }
+    } else {
+      if (below) {
+        MoveTo(out, ink, last + 1 - n, 0, picture, nullptr);
+        out += Csi(n, 'M');
+        ink.column = 0;
+      }
+      MoveTo(out, ink, first, 0, picture, nullptr);
+      out += Csi(n, 'L');
+    }
+    ink.column = 0;
+  } else {
+    const bool region = first != 0 || last != terminalRows_ - 1;
+    if (region) {
+      out += "\x1b[";
+      Append(out, first + 1);
+      out += ';';
+      Append(out, last + 1);
+      out += 'r';
+      ink.row = ink.column = 0;  // setting the margins homes the cursor
+    }
+    MoveTo(out, ink, first, 0, picture, nullptr);
+    out += Csi(n, lines > 0 ? 'M' : 'L');
+    ink.column = 0;
+    if (region) {
+      out += "\x1b[r";
+      ink.row = ink.column = 0;
+    }
   }
+  const Look erased = ErasedLook(ink);
   if (lines > 0) {
     std::copy(shown.begin() + first + n, shown.begin() + last + 1, shown.begin() + first);
     for (int r = last + 1 - n; r <= last; ++r) shown[r].fill(erased);
@@ -402,6 +522,58 @@ void TerminalScreen::ScrollRows(std::string& out, Ink& ink, int first, int last,
     std::copy_backward(shown.begin() + first, shown.begin() + last + 1 - n, shown.begin() + last + 1);
     for (int r = first; r < first + n; ++r) shown[r].fill(erased);
   }
+}
+
+std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target, const Picture& picture) const {
+  // The longest run of rows that the terminal shows `lines` rows lower (or
+  // higher), where they are not shown already.
+  const int shownRows = std::min(terminalRows_, visibleRows_);
+  const int shownColumns = std::min(terminalColumns_, visibleColumns_);
+  auto sameRow = [&](const Row& a, const Row& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(Look) * shownColumns) == 0;
+  };
+  int bestGain = 0;
+  Move move;
+  for (int lines = 1 - shownRows; lines < shownRows; ++lines) {
+    if (lines == 0) continue;
+    int gain = 0, runStart = -1;
+    for (int r = std::max(0, -lines); r <= std::min(shownRows, shownRows - lines); ++r) {
+      const bool moved = r < shownRows && r + lines >= 0 && r + lines < shownRows && sameRow(target[r], shown_[r + lines]);
+      if (moved) {
+        if (runStart < 0) runStart = r, gain = 0;
+        gain += !sameRow(target[r], shown_[r]);
+        continue;
+      }
+      if (runStart >= 0 && gain > bestGain) {
+        bestGain = gain;
+        move.lines = lines;
+        // The band holds the moved rows and the rows they open.
+        move.first = lines > 0 ? runStart : runStart + lines;
+        move.last = lines > 0 ? r - 1 + lines : r - 1;
+      }
+      runStart = -1;
+    }
+  }
+  if (bestGain < 2) return std::nullopt;
+  // The rows it opens are erased in the colour of their first blank; past
+  // the shown part, erases keep the default colours.
+  const bool beyond = shownRows < terminalRows_ || shownColumns < terminalColumns_;
+  if (ink_.penKnown) move.pen = ink_.pen;
+  if (beyond) {
+    move.pen = Pen{};
+    return move;
+  }
+  const int opened = move.lines > 0 ? move.last + 1 - move.lines : move.first;
+  for (int r = opened; r < opened + std::abs(move.lines); ++r) {
+    for (int c = 0; c < shownColumns; ++c) {
+      const Pen& candidate = pens_[picture.cells[r][2 * c + 1]];
+      if ((target[r][c] & kBlankLook) && !candidate.reverse && !candidate.underline) {
+        move.pen = candidate;
+        return move;
+      }
+    }
+  }
+  return move;
 }
 
 std::string TerminalScreen::Frame(const ScreenView& view) {
@@ -428,10 +600,11 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   visibleColumns_ = shownColumns;
 
   // What the terminal is to show, in its rows and columns.
-  std::array<Row, kMaxRows> target;
-  auto cellsOf = [&](int r) { return view.cells + (size_t{static_cast<size_t>(r + top)} * columns + left) * 2; };
+  Rows target;
+  Picture picture{&target, {}, cursorRow - top, cursorColumn - left};
   for (int r = 0; r < shownRows; ++r) {
-    const uint8_t* cells = cellsOf(r);
+    const uint8_t* cells = view.cells + (size_t{static_cast<size_t>(r + top)} * columns + left) * 2;
+    picture.cells[r] = cells;
     for (int c = 0; c < shownColumns; ++c) target[r][c] = LookOf(cells[2 * c], cells[2 * c + 1]);
   }
   // Erases that reach past the shown part must leave it in the default colours.
@@ -439,8 +612,6 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
 
   std::string out;
   if (synchronized) out += "\x1b[?2026h";
-  Ink ink = ink_;
-  bool drawn = false;
   if (full) {
     // Clear to the blank that most cells show, where the terminal erases
     // in the pen's background; those cells need nothing more.
@@ -449,9 +620,8 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
       std::array<int, 0x200> count{};
       int best = -1;
       for (int r = 0; r < shownRows; ++r) {
-        const uint8_t* cells = cellsOf(r);
         for (int c = 0; c < shownColumns; ++c) {
-          const uint8_t attribute = cells[2 * c + 1];
+          const uint8_t attribute = picture.cells[r][2 * c + 1];
           if ((target[r][c] & kBlankLook) == 0 || pens_[attribute].reverse || pens_[attribute].underline) continue;
           const int key = blankOf_[attribute];
           ++count[key];
@@ -462,85 +632,53 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     }
     out += AbsoluteSgr(clear);
     out += "\x1b[H\x1b[2J";
-    ink = Ink{0, 0, true, clear};
-    const Look erased = ErasedLook(ink);
+    ink_ = Ink{0, 0, true, clear};
+    const Look erased = ErasedLook(ink_);
     for (Row& row : shown_) row.fill(kUnknown);
     for (int r = 0; r < shownRows; ++r) std::fill(shown_[r].begin(), shown_[r].begin() + shownColumns, erased);
-  } else {
-    // Rows that moved: the longest run of rows that the terminal shows
-    // `lines` rows lower (or higher), where they are not shown already.
-    auto sameRow = [&](const Row& a, const Row& b) {
-      return std::memcmp(a.data(), b.data(), sizeof(Look) * shownColumns) == 0;
-    };
-    int bestGain = 0, bestFirst = 0, bestLast = 0, bestLines = 0;
-    for (int lines = 1 - shownRows; lines < shownRows; ++lines) {
-      if (lines == 0) continue;
-      int gain = 0, runStart = -1;
-      for (int r = std::max(0, -lines); r <= std::min(shownRows, shownRows - lines); ++r) {
-        const bool moved = r < shownRows && r + lines >= 0 && r + lines < shownRows && sameRow(target[r], shown_[r + lines]);
-        if (moved) {
-          if (runStart < 0) runStart = r, gain = 0;
-          gain += !sameRow(target[r], shown_[r]);
-          continue;
-        }
-        if (runStart >= 0 && gain > bestGain) {
-          bestGain = gain;
-          bestLines = lines;
-          // The region holds the moved rows and the rows they open.
-          bestFirst = lines > 0 ? runStart : runStart + lines;
-          bestLast = lines > 0 ? r - 1 + lines : r - 1;
-        }
-        runStart = -1;
-      }
+  }
+  move_ = full ? std::nullopt : FindMove(target, picture);
+  std::vector<Drawing> ways;
+  Ways(ink_, picture, ways);
+  // The frames that follow a small one are most often like it (a key
+  // repeated): a way that leaves a pen from which the same frame costs more
+  // is charged that much more.
+  size_t chosen = 0;
+  auto smallest = [](const std::vector<Drawing>& some) {
+    size_t best = 0;
+    for (size_t i = 1; i < some.size(); ++i) {
+      if (some[i].bytes.size() < some[best].bytes.size()) best = i;
     }
-    if (bestGain >= 2) {
-      std::string plain;
-      Ink plainInk = ink;
-      std::array<Row, kMaxRows> plainShown = shown_;
-      for (int r = 0; r < shownRows; ++r) DrawRow(plain, plainInk, r, plainShown[r], target[r], cellsOf(r));
-
-      std::string scrolled;
-      Ink scrollInk = ink;
-      std::array<Row, kMaxRows> scrollShown = shown_;
-      // The rows it opens are erased in the colour of their first blank.
-      const int opened = bestLines > 0 ? bestLast + 1 - bestLines : bestFirst;
-      Pen pen;
-      if (!beyond) {
-        for (int r = opened; r < opened + std::abs(bestLines); ++r) {
-          const uint8_t* cells = cellsOf(r);
-          for (int c = 0; c < shownColumns; ++c) {
-            const Pen& candidate = pens_[cells[2 * c + 1]];
-            if ((target[r][c] & kBlankLook) && !candidate.reverse && !candidate.underline) {
-              pen = candidate;
-              r = shownRows;
-              break;
-            }
-          }
+    return best;
+  };
+  chosen = smallest(ways);
+  if (!full && ways.size() >= 2 && ink_.penKnown) {
+    const size_t here = ways[chosen].bytes.size();
+    std::vector<std::pair<Pen, long>> extra;  // per pen left: what the same frame costs more from it
+    long bestScore = -1;
+    for (size_t i = 0; i < ways.size(); ++i) {
+      const Pen& left = ways[i].ink.pen;
+      auto known = std::find_if(extra.begin(), extra.end(), [&](const auto& e) { return e.first == left; });
+      if (known == extra.end()) {
+        long more = 0;
+        if (!(left == ink_.pen) && ways[i].ink.penKnown) {
+          std::vector<Drawing> again;
+          Ink from = ink_;
+          from.pen = left;
+          Ways(from, picture, again);
+          more = static_cast<long>(again[smallest(again)].bytes.size()) - static_cast<long>(here);
         }
-        if (pen == Pen{} && scrollInk.penKnown) pen = scrollInk.pen;
+        extra.emplace_back(left, more);
+        known = extra.end() - 1;
       }
-      SetPen(scrolled, scrollInk, pen);
-      ScrollRows(scrolled, scrollInk, bestFirst, bestLast, bestLines, ErasedLook(scrollInk), scrollShown);
-      for (int r = 0; r < shownRows; ++r) DrawRow(scrolled, scrollInk, r, scrollShown[r], target[r], cellsOf(r));
-      if (scrolled.size() < plain.size()) {
-        out += scrolled;
-        ink = scrollInk;
-        shown_ = scrollShown;
-      } else {
-        out += plain;
-        ink = plainInk;
-        shown_ = plainShown;
-      }
-      drawn = true;
+      const long score = static_cast<long>(ways[i].bytes.size()) + known->second;
+      if (bestScore < 0 || score < bestScore) bestScore = score, chosen = i;
     }
   }
-  if (!drawn) {
-    for (int r = 0; r < shownRows; ++r) DrawRow(out, ink, r, shown_[r], target[r], cellsOf(r));
-  }
-  const int row = cursorRow - top;
-  MoveTo(out, ink, row, cursorColumn - left, shown_[row], target[row], cellsOf(row));
+  out += ways[chosen].bytes;
+  ink_ = ways[chosen].ink;
+  shown_ = ways[chosen].shown;
   if (synchronized) out += "\x1b[?2026l";
-  ink_ = ink;
 
   std::memcpy(cells_.data(), view.cells, size_t{static_cast<size_t>(rows * columns)} * 2);
   columns_ = view.columns;

@@ -22,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -92,12 +94,23 @@ class TerminalScreen {
   static constexpr Look kUnknown = 0xFFFFFFFF;
   using Row = std::array<Look, kMaxColumns>;
 
+  using Rows = std::array<Row, kMaxRows>;
+
   // The terminal's cursor and pen while a frame is built.
   struct Ink {
     int row = -1;     // -1: not known
     int column = -1;  // -1: not known
     bool penKnown = false;
     Pen pen;
+  };
+  // What the frame draws: the target rows and the screen's cells of each
+  // (from the first shown column), the cursor, and the cursor and pen saved
+  // with DECSC at the start of the drawing, if they were.
+  struct Picture {
+    const Rows* target;
+    const uint8_t* cells[kMaxRows];
+    int cursorRow, cursorColumn;
+    const Ink* saved = nullptr;
   };
 
   void Restyle(const AttributeStyle& style);
@@ -106,17 +119,44 @@ class TerminalScreen {
   Look ErasedLook(const Ink& ink) const;
   // Sets `ink`'s pen to `pen`, sending the change.
   void SetPen(std::string& out, Ink& ink, const Pen& pen) const;
-  void MoveTo(std::string& out, Ink& ink, int row, int column, const Row& shown, const Row& target,
-              const uint8_t* cells) const;
-  // Brings terminal row `row` from `shown` to `target` (cells: the screen's
-  // cells of that row, from the first shown column), shifting its tail with
-  // insert/delete character where that is shorter.
-  void DrawRow(std::string& out, Ink& ink, int row, Row& shown, const Row& target, const uint8_t* cells) const;
-  void DrawCells(std::string& out, Ink& ink, int row, Row& shown, const Row& target, const uint8_t* cells) const;
+  // Moves the cursor to (row, column); `shown`, when given, is what the
+  // terminal shows on `row`, so that unchanged cells may be written over.
+  // `final`: the frame's last move, after which the pen does not matter.
+  void MoveTo(std::string& out, Ink& ink, int row, int column, const Picture& picture,
+              const Row* shown, bool final = false) const;
+  // Writes the target's cell (row, column).
+  void WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture) const;
+  // Brings terminal row `row` from `shown` to the target in columns before
+  // `end`, shifting its tail with insert/delete character where shorter.
+  void DrawRow(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
+  void DrawCells(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
+  // One way to draw a frame: its bytes, and the terminal after them.
+  struct Drawing {
+    std::string bytes;
+    Ink ink;
+    Rows shown;
+  };
+  // The ways to draw every row that differs and put the cursor, from
+  // `start` (its bytes already in it): each order of a few rows, or top to
+  // bottom with and without a sweep down the last column.
+  void Paint(const Drawing& start, const Picture& picture, std::vector<Drawing>& ways) const;
+  // Every way to draw the frame from `ink`: with the rows that moved
+  // scrolled or not, with the cursor saved at the start or not.
+  void Ways(const Ink& ink, const Picture& picture, std::vector<Drawing>& ways) const;
+  void PaintInOrder(std::string& out, Ink& ink, Rows& shown, const Picture& picture,
+                    const std::vector<int>& order, bool sweep) const;
+  // The band of rows that moved, if any: rows [first, last] up by `lines`
+  // (down where negative), and the pen that erases the rows it opens.
+  struct Move {
+    int first = 0, last = 0, lines = 0;
+    Pen pen;
+  };
+  std::optional<Move> FindMove(const Rows& target, const Picture& picture) const;
   // Moves rows [first, last] of the terminal up (`lines` > 0) or down by
-  // `lines`, in the shadow too.
-  void ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, Look erased,
-                  std::array<Row, kMaxRows>& shown) const;
+  // `lines`, in the shadow too: through a scroll region, or (`pair`) by a
+  // delete and an insert of lines that leave the rows below as they were.
+  void ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, bool pair, Rows& shown,
+                  const Picture& picture) const;
 
   int terminalRows_ = kMaxRows;
   int terminalColumns_ = kMaxColumns;
@@ -135,8 +175,9 @@ class TerminalScreen {
 
   // The shadow: what the terminal's shown part shows, in terminal rows and
   // columns, and the terminal's cursor and pen after the last frame.
-  std::array<Row, kMaxRows> shown_{};
+  Rows shown_{};
   Ink ink_;
+  std::optional<Move> move_;  // found for the frame being built
 
   // Attribute tables for the style in use.
   AttributeStyle style_{};

@@ -20,7 +20,8 @@ namespace {
 // A terminal with autowrap off that understands what the renderer sends,
 // and nothing else (anything else fails the test): CUP, CUU, CUD, CUF, CUB,
 // CHA, VPA, ED 2, EL, ECH, ICH, DCH, IL, DL, DECSTBM, SGR (kept per cell as
-// the pen it sets), DEC private modes (ignored), CR, LF, BS and UTF-8 text.
+// the pen it sets), DEC private modes (ignored), DECSC and DECRC (the cursor
+// and the pen), CR, LF, BS and UTF-8 text.
 // Erasing fills with the pen's background where `bce`, else with the
 // default colours; an erase in a reversed or underlined pen leaves cells
 // that no screen shows, as terminals differ there.
@@ -75,6 +76,10 @@ struct ModelTerminal {
   int row = 0, column = 0;
   int marginTop = 0, marginBottom;
   ModelPen pen;
+  struct {
+    int row = 0, column = 0;
+    ModelPen pen;
+  } saved;  // by DECSC
   std::set<char> used;  // the final bytes of the sequences played
 
   ModelTerminal(int r, int c)
@@ -114,7 +119,14 @@ struct ModelTerminal {
       const uint8_t b = static_cast<uint8_t>(bytes[i]);
       if (b == 0x1B) {
         ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are sent";
+        if (bytes[i + 1] == '7' || bytes[i + 1] == '8') {  // DECSC, DECRC
+          if (bytes[i + 1] == '7') saved = {row, column, pen};
+          else row = saved.row, column = saved.column, pen = saved.pen;
+          used.insert(bytes[i + 1]);
+          i += 2;
+          continue;
+        }
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences, DECSC and DECRC are sent";
         size_t end = i + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         ASSERT_LT(end, bytes.size());
@@ -632,7 +644,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     used.insert(terminal.used.begin(), terminal.used.end());
   }
   // Every kind of sequence was sent, so every kind was checked.
-  for (char final : std::string("HABCDGdJKXLMPr@m")) EXPECT_TRUE(used.count(final)) << "never sent: " << final;
+  for (char final : std::string("HABCDGdJKXLMPr@m78")) EXPECT_TRUE(used.count(final)) << "never sent: " << final;
 }
 
 }  // namespace
