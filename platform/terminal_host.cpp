@@ -258,17 +258,22 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
   // A resize or a continue that comes while we sleep ends the sleep: the
   // two are blocked but inside ppoll, so none can slip in between the look
   // at their flags and the sleep.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  sigaddset(&blocked, SIGWINCH);
-  sigaddset(&blocked, SIGCONT);
-  ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-  if (g_signal.resized || g_signal.continued) wait = 0us;
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-  const timespec timeout{static_cast<time_t>(seconds.count()),
-                         static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
-  int ready = ::ppoll(&fd, 1, &timeout, &previous);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  int ready = 0;
+  if (wait <= 0us) {
+    ready = ::poll(&fd, 1, 0);
+  } else {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGWINCH);
+    sigaddset(&blocked, SIGCONT);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    if (g_signal.resized || g_signal.continued) wait = 0us;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
+    ready = ::ppoll(&fd, 1, &timeout, &previous);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
   if (ready > 0 && (fd.revents & POLLIN)) {
     char buffer[4096];
     ssize_t n = ::read(input_, buffer, sizeof buffer);

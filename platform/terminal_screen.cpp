@@ -40,7 +40,7 @@ static_assert(std::size(kLuma) == 16);
 // How far insert/delete character looks for a row's shifted tail.
 constexpr int kMaxShift = 8;
 // Frames of at most this many changed rows are drawn in every order.
-constexpr size_t kFewRows = 3;
+constexpr int kFewRows = 3;
 // A run of blanks at least this long goes by erase character.
 constexpr int kEraseRun = 12;
 
@@ -376,7 +376,8 @@ void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, int end, Row& 
           const int from = insert ? c - k : c + k;
           matched += from >= first && from < width && shown[from] == target[c];
         }
-        if (matched - same < 4) continue;
+        // The shift must explain half the span at least.
+        if (matched - same < std::max(4, (last + 1 - first) / 2)) continue;
         std::string bytes;
         Ink trial = ink;
         Row trialShown = shown;
@@ -429,24 +430,37 @@ void TerminalScreen::PaintInOrder(std::string& out, Ink& ink, Rows& shown, const
   MoveTo(out, ink, picture.cursorRow, picture.cursorColumn, picture, &shown[picture.cursorRow], true);
 }
 
-void TerminalScreen::Paint(const Drawing& start, const Picture& picture, std::vector<Drawing>& ways) const {
+void TerminalScreen::Paint(const Drawing& start, const Rows& shown, const Picture& picture,
+                           std::vector<Drawing>& ways) const {
   const int shownRows = std::min(terminalRows_, visibleRows_);
   std::vector<int> changed;
   for (int r = 0; r < shownRows; ++r) {
-    if (start.shown[r] != (*picture.target)[r]) changed.push_back(r);
+    if (shown[r] != (*picture.target)[r]) changed.push_back(r);
   }
+  // Each way draws on the rows it changes and the cursor's row, taken
+  // afresh from `shown`.
+  Rows& work = work_;
   auto attempt = [&](const std::vector<int>& order, bool sweep) {
+    for (int r : changed) work[r] = shown[r];
+    work[picture.cursorRow] = shown[picture.cursorRow];
     Drawing way = start;
-    PaintInOrder(way.bytes, way.ink, way.shown, picture, order, sweep);
+    PaintInOrder(way.bytes, way.ink, work, picture, order, sweep);
     ways.push_back(std::move(way));
   };
-  if (changed.size() <= kFewRows) {
+  if (static_cast<int>(changed.size()) <= kFewRows) {
     std::vector<int> order = changed;
     do attempt(order, false);
     while (std::next_permutation(order.begin(), order.end()));
   } else {
     attempt(changed, false);
-    attempt(changed, true);
+    // The sweep down the last column pays for three such rows or more.
+    const int width = std::min(terminalColumns_, visibleColumns_);
+    int ends = 0;
+    for (int r : changed) {
+      const Row& target = (*picture.target)[r];
+      ends += width >= 2 && shown[r][width - 1] != target[width - 1] && shown[r][width - 2] == target[width - 2];
+    }
+    if (ends >= 3) attempt(changed, true);
   }
 }
 
@@ -456,17 +470,23 @@ void TerminalScreen::Ways(const Ink& ink, const Picture& picture, std::vector<Dr
   for (int r = 0; r < shownRows; ++r) changed += shown_[r] != (*picture.target)[r];
   for (const bool save : {false, true}) {
     // A saved cursor to come back to pays in frames of a few rows.
-    if (save && (ink.row < 0 || ink.column < 0 || changed == 0 || changed > static_cast<int>(kFewRows) + 1)) continue;
+    if (save && (ink.row < 0 || ink.column < 0 || changed == 0 || changed > kFewRows + 1)) continue;
     const Ink saved = ink;
     Picture p = picture;
     p.saved = save ? &saved : nullptr;
     for (int scroll = 0; scroll < (move_ ? 3 : 1); ++scroll) {
-      Drawing start{save ? "\x1b" "7" : "", ink, shown_};
+      // Drawing the rows of a long band again never beats moving them.
+      if (scroll == 0 && move_ && move_->gain >= kFewRows + 1) continue;
+      Drawing start{save ? "\x1b" "7" : "", ink};
       if (scroll > 0) {
+        Rows& moved = moved_;
+        moved = shown_;
         SetPen(start.bytes, start.ink, move_->pen);
-        ScrollRows(start.bytes, start.ink, move_->first, move_->last, move_->lines, scroll == 2, start.shown, p);
+        ScrollRows(start.bytes, start.ink, move_->first, move_->last, move_->lines, scroll == 2, moved, p);
+        Paint(start, moved, p, ways);
+      } else {
+        Paint(start, shown_, p, ways);
       }
-      Paint(start, p, ways);
     }
   }
 }
@@ -555,6 +575,7 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
     }
   }
   if (bestGain < 2) return std::nullopt;
+  move.gain = bestGain;
   // The rows it opens are erased in the colour of their first blank; past
   // the shown part, erases keep the default colours.
   const bool beyond = shownRows < terminalRows_ || shownColumns < terminalColumns_;
@@ -639,6 +660,7 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   }
   move_ = full ? std::nullopt : FindMove(target, picture);
   std::vector<Drawing> ways;
+  ways.reserve(64);
   Ways(ink_, picture, ways);
   // The frames that follow a small one are most often like it (a key
   // repeated): a way that leaves a pen from which the same frame costs more
@@ -652,7 +674,9 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     return best;
   };
   chosen = smallest(ways);
-  if (!full && ways.size() >= 2 && ink_.penKnown) {
+  int changed = 0;
+  for (int r = 0; r < shownRows; ++r) changed += shown_[r] != target[r];
+  if (!full && changed <= kFewRows && ways.size() >= 2 && ink_.penKnown) {
     const size_t here = ways[chosen].bytes.size();
     std::vector<std::pair<Pen, long>> extra;  // per pen left: what the same frame costs more from it
     long bestScore = -1;
@@ -677,7 +701,7 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   }
   out += ways[chosen].bytes;
   ink_ = ways[chosen].ink;
-  shown_ = ways[chosen].shown;
+  for (int r = 0; r < shownRows; ++r) std::copy_n(target[r].begin(), shownColumns, shown_[r].begin());
   if (synchronized) out += "\x1b[?2026l";
 
   std::memcpy(cells_.data(), view.cells, size_t{static_cast<size_t>(rows * columns)} * 2);

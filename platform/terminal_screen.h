@@ -130,16 +130,17 @@ class TerminalScreen {
   // `end`, shifting its tail with insert/delete character where shorter.
   void DrawRow(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
   void DrawCells(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
-  // One way to draw a frame: its bytes, and the terminal after them.
+  // One way to draw a frame: its bytes, and the cursor and pen after them.
+  // (Every way leaves the shown part showing the target.)
   struct Drawing {
     std::string bytes;
     Ink ink;
-    Rows shown;
   };
   // The ways to draw every row that differs and put the cursor, from
-  // `start` (its bytes already in it): each order of a few rows, or top to
-  // bottom with and without a sweep down the last column.
-  void Paint(const Drawing& start, const Picture& picture, std::vector<Drawing>& ways) const;
+  // `start` (its bytes already in it) and the terminal showing `shown`:
+  // each order of a few rows, or top to bottom with and without a sweep
+  // down the last column.
+  void Paint(const Drawing& start, const Rows& shown, const Picture& picture, std::vector<Drawing>& ways) const;
   // Every way to draw the frame from `ink`: with the rows that moved
   // scrolled or not, with the cursor saved at the start or not.
   void Ways(const Ink& ink, const Picture& picture, std::vector<Drawing>& ways) const;
@@ -150,6 +151,7 @@ class TerminalScreen {
   struct Move {
     int first = 0, last = 0, lines = 0;
     Pen pen;
+    int gain = 0;  // the rows it brings to what they are to show
   };
   std::optional<Move> FindMove(const Rows& target, const Picture& picture) const;
   // Moves rows [first, last] of the terminal up (`lines` > 0) or down by
@@ -178,6 +180,8 @@ class TerminalScreen {
   Rows shown_{};
   Ink ink_;
   std::optional<Move> move_;  // found for the frame being built
+  mutable Rows moved_{};      // the shadow after the move, while ways are tried
+  mutable Rows work_{};       // the shadow of one way while it is drawn
 
   // Attribute tables for the style in use.
   AttributeStyle style_{};
