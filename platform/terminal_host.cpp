@@ -133,6 +133,16 @@ int OpenForAppend(const char* variable) {
   return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
+// Does the terminal erase in the pen's background colour? Most do; GNU
+// screen (without its bce option) erases in the default colours.
+bool ErasesInPenColour() {
+  const char* screen = std::getenv("STY");
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  if (screen && *screen) return false;
+  return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
+}
+
 std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
@@ -158,6 +168,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
+  screen_.bce = ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
 
