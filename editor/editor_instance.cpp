@@ -5,7 +5,6 @@
 #include "editor/editor_instance.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "editor/editor_files.h"
@@ -36,6 +35,10 @@ void ShiftTextPositions(engine::ControlBlock& c, uint16_t base, bool intoWorkAre
   c.textLimit = shift(c.textLimit);
 }
 
+// The smallest WorkArea the engine can work in: its fixed part, then the
+// run-time CR of an empty text and the LF sentinel on the extra byte.
+constexpr uint32_t kLeastWorkSize = engine::kTextStart + 1;
+
 engine::WorkArea& WorkAreaAt(platform::Machine& machine, uint16_t segment) {
   return *reinterpret_cast<engine::WorkArea*>(
       machine.memory.At(platform::Linear(segment, 0), sizeof(engine::WorkArea)));
@@ -51,8 +54,12 @@ Interface::Interface(platform::Machine& m) : machine(m) {
 }
 
 engine::Engine Interface::CurrentEngine() {
-  assert(currentWorkArea != 0);
+  engine::Require(currentWorkArea != 0, "CurrentEngine: an instance entered the engine before");
   return engine::Engine{machine, WorkAreaAt(machine, currentWorkArea)};
+}
+
+engine::Engine InstanceEngine(Interface& api, const EditorControlBlock& cb) {
+  return engine::Engine{api.machine, WorkAreaAt(api.machine, cb.workSegment)};
 }
 
 void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits) {
@@ -70,15 +77,17 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
 
   cb.workSize = workSize;
   const uint32_t workBytes = uint32_t{workSize} + 15;
-  if (machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
+  // A size too small for the engine's own state is no WorkArea either: the
+  // engine would write past the block.
+  if (workSize < kLeastWorkSize || machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
   cb.workBlock = *machine.heap.Obtain(workBytes);
   const uint32_t workLinear = platform::Linear(cb.workBlock);
   cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
   // The heap's blocks start on a paragraph, so the WorkArea is the whole
   // block: workSize + 15 bytes, room for the LF sentinel of a text that
   // fills the TextBuffer up to textLimit.
-  assert(workLinear % 16 == 0);
-  assert(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes);
+  engine::Require(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes,
+                  "EditorInit: the WorkArea has workSize + 1 bytes", {workLinear, workSize});
 
   // The memory check covers the WorkArea only. A small block that the heap
   // can no longer hold comes from the program's static area instead, so an
@@ -163,7 +172,7 @@ engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb) {
 
 void LeaveEngine(Interface& api, EditorControlBlock& cb) {
   engine::Engine e = api.CurrentEngine();
-  assert(api.currentWorkArea == cb.workSegment);
+  engine::Require(api.currentWorkArea == cb.workSegment, "LeaveEngine: the instance that entered leaves");
   ShiftTextPositions(e.wa.control, e.wa.control.textBuffer.offset, false);
   engine::ControlBlock& shared = cb;
   std::memcpy(&shared, &e.wa.control, sizeof(engine::ControlBlock));

@@ -85,7 +85,8 @@ void TextInsert(Engine& e, uint16_t p, uint16_t n) {
   const uint16_t end = e.TextEnd();
   CheckSpace(e, uint32_t{end} + n);
   // The sentinel at `end` moves with the tail; the gap keeps its old bytes.
-  std::memmove(&e.At(p) + n, &e.At(p), size_t{end} - p + 1u);
+  const uint32_t tail = uint32_t{end} - p + 1u;
+  std::memmove(e.Span(static_cast<uint16_t>(p + n), tail), e.Span(p, tail), tail);
   e.wa.control.textLength = static_cast<uint16_t>(end + n);
   ++e.machine.probes.textMoves;
   FixPositions(e, p, n);
@@ -93,7 +94,8 @@ void TextInsert(Engine& e, uint16_t p, uint16_t n) {
 
 void TextDelete(Engine& e, uint16_t p, uint16_t n) {
   const uint16_t end = e.TextEnd();
-  std::memmove(&e.At(p), &e.At(p) + n, size_t{end} - p - n + 1u);
+  const uint32_t tail = uint32_t{end} - p - n + 1u;
+  std::memmove(e.Span(p, tail), e.Span(static_cast<uint16_t>(p + n), tail), tail);
   e.wa.control.textLength = static_cast<uint16_t>(end - n);
   ++e.machine.probes.textMoves;
   FixPositions(e, p, -int32_t{n});

@@ -98,6 +98,25 @@ TEST(EditorInitTest, RefusesWhenTheHeapCannotHoldTheWorkAreaAndObtainsNothing) {
   }
 }
 
+// The engine's state fills the WorkArea's first bytes; a size that leaves
+// no room for an empty text's line end would have the engine write past
+// the block.
+TEST(EditorInitTest, RefusesAWorkSizeTooSmallForTheEngine) {
+  Harness h;
+  EditorControlBlock tooSmall{};
+  EXPECT_EQ(InitOther(h, tooSmall, engine::kTextStart, false, FarPtr{}), kInitNoMemory);
+  EXPECT_TRUE(tooSmall.fileName.IsNull());
+
+  EditorControlBlock least{};
+  ASSERT_EQ(InitOther(h, least, engine::kTextStart + 1, false, FarPtr{}), kInitReady);
+  EXPECT_EQ(least.textLimit, 0);
+  least.textLength = 0;
+  EditorReset(h.api, least);
+  EXPECT_EQ(EditorRun(h.api, least, "\x0B\x11"), 0);  // ^K^Q
+  EXPECT_EQ(least.textLength, 0);
+  EXPECT_EQ(h.machine->memory.At(least.textBuffer, 1)[0], 0x1A);
+}
+
 TEST(EditorInitTest, WithoutAnEventProcedureKeepsTheEarlierOne) {
   Harness h;
   EditorControlBlock cb{};
