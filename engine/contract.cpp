@@ -5,10 +5,10 @@
 
 namespace vell::engine {
 
-void BreakContract(const char* contract, std::initializer_list<uint32_t> values) {
+void BreakContract(const char* contract, std::initializer_list<int64_t> values) {
   std::string message = std::string("engine contract broken: ") + contract;
   const char* separator = " (";
-  for (const uint32_t value : values) {
+  for (const int64_t value : values) {
     message += separator + std::to_string(value);
     separator = ", ";
   }

@@ -18,10 +18,10 @@ struct ContractViolation : std::logic_error {
 // Throws ContractViolation with "engine contract broken: <contract>", then
 // the values in decimal: `contract` names the operation and the condition,
 // `values` the numbers it was given, in the order the condition names them.
-[[noreturn]] void BreakContract(const char* contract, std::initializer_list<uint32_t> values = {});
+[[noreturn]] void BreakContract(const char* contract, std::initializer_list<int64_t> values = {});
 
 //   Require(p + n <= end, "TextDelete(p, n): p + n <= text end", {p, n, end});
-inline void Require(bool holds, const char* contract, std::initializer_list<uint32_t> values = {}) {
+inline void Require(bool holds, const char* contract, std::initializer_list<int64_t> values = {}) {
   if (!holds) [[unlikely]] BreakContract(contract, values);
 }
 

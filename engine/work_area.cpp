@@ -132,6 +132,8 @@ void BeginRun(Engine& e) {
   // stack mark is kept only as a record that a run is active.
   wa.savedStack = 0xFFFF;
 
+  Require(e.TextStart() <= e.TextEnd() && e.TextEnd() <= wa.control.textLimit,
+          "BeginRun: kTextStart <= text end <= textLimit", {e.TextEnd(), wa.control.textLimit});
   e.At(e.TextEnd()) = ascii::kCr;
   e.At(static_cast<uint16_t>(e.TextEnd() + 1)) = ascii::kLf;
   wa.control.textLength = static_cast<uint16_t>(wa.control.textLength + 1);
@@ -171,6 +173,7 @@ void FitWindow(Engine& e) {
 
 void EndRun(Engine& e, int16_t code) {
   WorkArea& wa = e.wa;
+  Require(e.TextEnd() > e.TextStart(), "EndRun: the run's text ends in its CR", {e.TextEnd()});
   FinishRedraw(e);
   UpdateStatusLine(e);
   if (LineLoaded(e)) StoreLineTrimmed(e);

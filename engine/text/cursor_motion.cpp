@@ -95,6 +95,7 @@ void MoveToLine(Engine& e, uint16_t lineStart) {
 }
 
 void MoveToOffset(Engine& e, uint16_t p) {
+  Require(e.TextEnd() > e.TextStart(), "MoveToOffset(p): the run's text ends in its CR", {e.TextEnd()});
   StoreLineTrimmed(e);
   // A stored position that a deletion carried before the text start means
   // the text start.

@@ -73,6 +73,8 @@ bool LinePartial(const Engine& e) { return (e.wa.editFlags & EF_LINE_PARTIAL) !=
 
 bool FetchLine(Engine& e) {
   WorkArea& wa = e.wa;
+  Require(wa.lineStart >= kTextStart && wa.lineStart <= e.TextEnd(),
+          "FetchLine: kTextStart <= lineStart <= text end", {wa.lineStart, e.TextEnd()});
   uint8_t* line = Line(e);
   wa.editFlags = static_cast<uint8_t>((wa.editFlags | EF_LINE_LOADED) & ~EF_LINE_PARTIAL);
   wa.lineLength = 0;
@@ -132,7 +134,12 @@ void EnsureLine(Engine& e) {
 
 void StoreLine(Engine& e, uint16_t end) {
   WorkArea& wa = e.wa;
+  Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
+  // The line as fetched must still be where the text has it.
+  Require(wa.lineStart >= kTextStart && uint32_t{wa.lineStart} + wa.lineLength <= e.TextEnd(),
+          "StoreLine: kTextStart <= lineStart and lineStart + lineLength <= text end",
+          {wa.lineStart, wa.lineLength, e.TextEnd()});
   if (LinePartial(e)) {
     // The text holds the whole line already; only boundaries set in the
     // loaded columns need their offsets.
@@ -184,6 +191,7 @@ int LastNonBlank(Engine& e) {
 }
 
 uint16_t LineIndexToOffset(Engine& e, uint16_t index) {
+  Require(index <= kLineBufferSize, "LineIndexToOffset(i): i <= 250", {index});
   const uint8_t* line = Line(e);
   const auto fill = static_cast<uint16_t>(std::count(line, line + index, ascii::kNul));
   return static_cast<uint16_t>(e.wa.lineStart + index - fill);
@@ -218,6 +226,7 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
 }
 
 bool LineInsertAt(Engine& e, uint16_t i) {
+  Require(i < kLineBufferSize, "LineInsertAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   if (i > kLastCursorColumn || line[kLastCursorColumn] != ascii::kSpace) return false;
   if (i <= kLastContentColumn && line[kLastContentColumn] != ascii::kSpace) {
@@ -235,6 +244,7 @@ bool LineInsertAt(Engine& e, uint16_t i) {
 }
 
 void LineDeleteAt(Engine& e, uint16_t i) {
+  Require(i < kLineBufferSize, "LineDeleteAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   // A boundary on the removed byte stays put, on the byte that followed it.
   const uint16_t pos = LineBufferPos(i);

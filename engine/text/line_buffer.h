@@ -11,19 +11,27 @@
 
 namespace vell::engine {
 
-bool FetchLine(Engine& e);  // true: the caller should display the cursor row
+// The Pre: conditions are checked in every build (ContractViolation).
+
+// true: the caller should display the cursor row.
+// Pre: kTextStart <= lineStart <= TextEnd().
+bool FetchLine(Engine& e);
 void EnsureLine(Engine& e);
-void StoreLine(Engine& e, uint16_t end);  // keeps columns 0..end-1
+// Keeps columns 0..end-1. Pre: end <= 250; a loaded line still lies in the
+// text as fetched: lineStart + lineLength <= TextEnd().
+void StoreLine(Engine& e, uint16_t end);
 void StoreLineTrimmed(Engine& e);
 int LastNonBlank(Engine& e);                           // -1 for a blank line
-uint16_t LineIndexToOffset(Engine& e, uint16_t index); // WorkArea offset
+// WorkArea offset of column `index`. Pre: index <= 250.
+uint16_t LineIndexToOffset(Engine& e, uint16_t index);
 uint16_t CursorTextOffset(Engine& e);                  // WorkArea offset
 // One-byte gap at index i (block boundaries at or after i move with it) and
 // removal of the byte at i (a boundary on it stays, on the byte that
 // follows). The content must stay within columns 0..247: when it already
 // reaches column 247, LineInsertAt takes the room from the first byte of tab
-// fill after i; without one it changes nothing and returns false (the
-// caller refuses the edit with a beep).
+// fill after i; without one, or for i beyond column 248, it changes nothing
+// and returns false (the caller refuses the edit with a beep).
+// Pre (both): i < 250.
 bool LineInsertAt(Engine& e, uint16_t i);
 void LineDeleteAt(Engine& e, uint16_t i);
 // Whether the line, re-tabbed, still ends by column 247 after `count` copies

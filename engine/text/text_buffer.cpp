@@ -65,6 +65,9 @@ void CheckSpace(Engine& e, uint32_t end) {
 
 void FixPositions(Engine& e, uint16_t p, int32_t d) {
   WorkArea& wa = e.wa;
+  Require(p >= kTextStart && p <= e.TextEnd() && d > -0x10000 && d < 0x10000,
+          "FixPositions(p, d): kTextStart <= p <= text end, |d| < 64 KiB",
+          {p, e.TextEnd(), d});
   auto fix = [p, d](uint16_t pos) { return Moved(pos, p, d); };
   wa.control.blockBegin = fix(wa.control.blockBegin);
   wa.control.blockEnd = fix(wa.control.blockEnd);
@@ -83,6 +86,8 @@ void FixPositions(Engine& e, uint16_t p, int32_t d) {
 
 void TextInsert(Engine& e, uint16_t p, uint16_t n) {
   const uint16_t end = e.TextEnd();
+  Require(p >= kTextStart && p <= end && end <= uint32_t{e.wa.control.textLimit} + 1,
+          "TextInsert(p, n): kTextStart <= p <= text end <= textLimit + 1", {p, end, e.wa.control.textLimit});
   CheckSpace(e, uint32_t{end} + n);
   // The sentinel at `end` moves with the tail; the gap keeps its old bytes.
   const uint32_t tail = uint32_t{end} - p + 1u;
@@ -94,6 +99,8 @@ void TextInsert(Engine& e, uint16_t p, uint16_t n) {
 
 void TextDelete(Engine& e, uint16_t p, uint16_t n) {
   const uint16_t end = e.TextEnd();
+  Require(p >= kTextStart && uint32_t{p} + n <= end, "TextDelete(p, n): kTextStart <= p and p + n <= text end",
+          {p, n, end});
   const uint32_t tail = uint32_t{end} - p - n + 1u;
   std::memmove(e.Span(p, tail), e.Span(static_cast<uint16_t>(p + n), tail), tail);
   e.wa.control.textLength = static_cast<uint16_t>(end - n);

@@ -141,6 +141,7 @@ void FinishRedraw(Engine& e) { RedrawPass(e, false); }
 
 void DrawRow(Engine& e, uint8_t row, uint16_t p) {
   const WorkArea& wa = e.wa;
+  Require(p >= kTextStart, "DrawRow(row, p): kTextStart <= p", {row, p});
   RowBuilder image(e, 0);
   const uint16_t end = e.TextEnd();
   if (p >= end) {

@@ -16,7 +16,8 @@ void ShowCursorLine(Engine& e);
 void RequestRedraw(Engine& e);
 void UpdateWindow(Engine& e);
 void FinishRedraw(Engine& e);
-void DrawRow(Engine& e, uint8_t row, uint16_t p);  // p: a line start or the text end
+// p: a line start or the text end. Pre: kTextStart <= p (checked).
+void DrawRow(Engine& e, uint8_t row, uint16_t p);
 void DrawRowAt(Engine& e, uint8_t row);
 void ClearRow(Engine& e);
 void ScrollTextUp(Engine& e);

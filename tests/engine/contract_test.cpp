@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/editor_instance.h"
 #include "engine/contract.h"
 #include "engine/engine.h"
+#include "engine/text/cursor_motion.h"
+#include "engine/text/line_buffer.h"
+#include "engine/text/text_buffer.h"
+#include "engine/text/window.h"
 #include "support/harness.h"
 
 namespace vell::engine {
@@ -67,8 +73,97 @@ TEST_F(SmallWorkArea, TheEngineReachesOffsetsUpToWorkSizeAndNoFurther) {
 TEST_F(SmallWorkArea, ARunOnATextLongerThanTheBufferEndsTheProgram) {
   cb.textLength = static_cast<uint16_t>(cb.textLimit + 2);
   editor::EditorReset(h.api, cb);
-  EXPECT_NE(Violation([&] { editor::EditorRun(h.api, cb, ""); }), "");
+  EXPECT_EQ(Violation([&] { editor::EditorRun(h.api, cb, ""); }).substr(0, 34),
+            "engine contract broken: BeginRun: ");
   EXPECT_EQ(next[0], 0x5A);
+}
+
+// A call that breaks a primitive's contract, made inside a run on a short
+// text whose first line is loaded.
+struct BrokenCall {
+  const char* name;
+  std::function<void(Engine&)> call;
+  const char* contract;  // how the message goes on after "engine contract broken: "
+};
+
+void PrintTo(const BrokenCall& c, std::ostream* out) { *out << c.name; }
+
+class BrokenContract : public ::testing::TestWithParam<BrokenCall> {
+ protected:
+  void SetUp() override {
+    h.SetText("0123456789\r\nabc\r\n");
+    e.emplace(h.BeginTestRun());
+  }
+  std::string RunText() { return std::string(reinterpret_cast<const char*>(e->Span(kTextStart, e->TextEnd() - kTextStart + 1u)), e->TextEnd() - kTextStart + 1u); }
+
+  Harness h;
+  std::optional<Engine> e;
+};
+
+TEST_P(BrokenContract, EndsTheProgramAndLeavesTheTextAsItWas) {
+  const BrokenCall& c = GetParam();
+  const std::string before = RunText();
+  const uint16_t end = e->TextEnd();
+  const std::string message = Violation([&] { c.call(*e); });
+  EXPECT_EQ(message.substr(0, message.find(" (")), std::string("engine contract broken: ") + c.contract);
+  EXPECT_EQ(e->TextEnd(), end);
+  EXPECT_EQ(RunText(), before) << "the text with its sentinel";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, BrokenContract,
+    ::testing::Values(
+        BrokenCall{"TextDeletePastTheTextEnd", [](Engine& e) { TextDelete(e, e.TextEnd() - 2, 3); },
+                   "TextDelete(p, n): kTextStart <= p and p + n <= text end"},
+        BrokenCall{"TextDeleteWrappingAround", [](Engine& e) { TextDelete(e, kTextStart + 2, 0xFFFF); },
+                   "TextDelete(p, n): kTextStart <= p and p + n <= text end"},
+        BrokenCall{"TextDeleteBeforeTheText", [](Engine& e) { TextDelete(e, kTextStart - 1, 1); },
+                   "TextDelete(p, n): kTextStart <= p and p + n <= text end"},
+        BrokenCall{"TextInsertPastTheTextEnd", [](Engine& e) { TextInsert(e, e.TextEnd() + 1, 1); },
+                   "TextInsert(p, n): kTextStart <= p <= text end <= textLimit + 1"},
+        BrokenCall{"TextInsertBeforeTheText", [](Engine& e) { TextInsert(e, kTextStart - 2, 2); },
+                   "TextInsert(p, n): kTextStart <= p <= text end <= textLimit + 1"},
+        BrokenCall{"TextInsertWithTheEndPastTheLimit",
+                   [](Engine& e) {
+                     e.wa.control.textLimit = e.TextEnd() - 2;
+                     TextInsert(e, kTextStart, 1);
+                   },
+                   "TextInsert(p, n): kTextStart <= p <= text end <= textLimit + 1"},
+        BrokenCall{"FixPositionsBeforeTheText", [](Engine& e) { FixPositions(e, kTextStart - 1, 1); },
+                   "FixPositions(p, d): kTextStart <= p <= text end, |d| < 64 KiB"},
+        BrokenCall{"FixPositionsByMoreThanTheWorkArea", [](Engine& e) { FixPositions(e, kTextStart, 0x10000); },
+                   "FixPositions(p, d): kTextStart <= p <= text end, |d| < 64 KiB"},
+        BrokenCall{"StoreLinePastTheBuffer", [](Engine& e) { StoreLine(e, 251); }, "StoreLine(end): end <= 250"},
+        BrokenCall{"StoreLineThatTheTextNoLongerHolds",
+                   [](Engine& e) {
+                     e.wa.lineLength = 20;  // as if the text had lost bytes under the loaded line
+                     StoreLine(e, 10);
+                   },
+                   "StoreLine: kTextStart <= lineStart and lineStart + lineLength <= text end"},
+        BrokenCall{"FetchLineBeforeTheText",
+                   [](Engine& e) {
+                     e.wa.lineStart = kTextStart - 1;
+                     FetchLine(e);
+                   },
+                   "FetchLine: kTextStart <= lineStart <= text end"},
+        BrokenCall{"LineInsertAtPastTheBuffer", [](Engine& e) { LineInsertAt(e, 250); }, "LineInsertAt(i): i < 250"},
+        BrokenCall{"LineDeleteAtPastTheBuffer", [](Engine& e) { LineDeleteAt(e, 250); }, "LineDeleteAt(i): i < 250"},
+        BrokenCall{"LineIndexToOffsetPastTheBuffer", [](Engine& e) { LineIndexToOffset(e, 251); },
+                   "LineIndexToOffset(i): i <= 250"},
+        BrokenCall{"DrawRowBeforeTheText", [](Engine& e) { DrawRow(e, 1, kTextStart - 1); },
+                   "DrawRow(row, p): kTextStart <= p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Entered without a run, an empty text has no line end to stand on.
+TEST(BrokenContractOutsideARun, TheCursorNeedsTheRunsLineEnd) {
+  Harness h;
+  h.SetText("");
+  Engine e = editor::EnterEngine(h.api, h.cb);
+  EXPECT_EQ(Violation([&] { MoveToOffset(e, kTextStart); }),
+            "engine contract broken: MoveToOffset(p): the run's text ends in its CR (1251)");
+  EXPECT_EQ(Violation([&] { EndRun(e, -1); }), "engine contract broken: EndRun: the run's text ends in its CR (1251)");
+  editor::LeaveEngine(h.api, h.cb);
+  EXPECT_EQ(h.cb.textLength, 0);
 }
 
 }  // namespace
