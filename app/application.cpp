@@ -9,19 +9,10 @@
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
 #include "platform/ascii.h"
-#include "platform/keys.h"
 
 namespace vell::app {
 
 namespace {
-
-// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-constexpr uint8_t kCtrlK = platform::keys::ControlCode('K');
-constexpr uint8_t kAppExitCommands[10] = {
-    2, kCtrlK, platform::keys::ControlCode('Q'),
-    2, 0x00,   platform::keys::scan::kF10,
-    2, kCtrlK, platform::keys::ControlCode('S'),
-    0};
 
 constexpr uint16_t kWorkSize = 0xFFE0;
 constexpr uint8_t kWindowLeft = 2, kWindowTop = 2, kWindowRight = 79, kWindowBottom = 23;
@@ -29,7 +20,7 @@ constexpr uint16_t kModeFlags = engine::MF_INSERT | engine::MF_INDENT;
 
 }  // namespace
 
-Application::Application(platform::Machine& m) : machine(m), api(m) {
+Application::Application(platform::Machine& m) : machine(m), commandLine(ParseCommandLine(m)), api(m) {
   exitCommands = machine.statics.Place(kAppExitCommands, sizeof kAppExitCommands);
   eventProc = machine.procedures.Register([this](uint16_t kind, uint16_t lockBits) -> uint32_t {
     OnEditorEvent(*this, kind, lockBits);
@@ -45,7 +36,7 @@ uint16_t InitInstance(Application& app) {
 
 std::string GetFileNameToEdit(Application& app) {
   platform::Machine& machine = app.machine;
-  if (machine.ArgumentCount() >= 1) return machine.Argument(0);
+  if (app.commandLine.file) return *app.commandLine.file;
   machine.console.Write("Enter file name to edit: ");
   std::string name = machine.console.ReadLine();
   if (name.empty()) machine.Exit(0);
@@ -54,10 +45,14 @@ std::string GetFileNameToEdit(Application& app) {
 
 void ReportInitError(Application& app, uint16_t code) {
   if (code == editor::kInitReady) return;
+  EndWithConsoleMessage(app, code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
+                                                           : "Unknown load error");
+}
+
+void EndWithConsoleMessage(Application& app, std::string_view message) {
   platform::Console& console = app.machine.console;
   console.GotoXY(1, 25);
-  console.Write(code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
-                                              : "Unknown load error");
+  console.Write(message);
   console.WriteLine();
   app.machine.Exit(1);
 }

@@ -48,6 +48,14 @@ constexpr uint8_t kCtrlDown = 0x91;
 constexpr uint8_t kCtrlIns = 0x92;
 constexpr uint8_t kCtrlDel = 0x93;
 constexpr uint8_t kShiftTab = 0x0F;
+// F1 with Shift, Ctrl and Alt; F2..F10 follow each.
+constexpr uint8_t kShiftF1 = 0x54;
+constexpr uint8_t kCtrlF1 = 0x5E;
+constexpr uint8_t kAltF1 = 0x68;
+// Alt with '1'..'9' and '0', then with '-' and '='.
+constexpr uint8_t kAltDigit1 = 0x78;
+constexpr uint8_t kAltMinus = 0x82;
+constexpr uint8_t kAltEquals = 0x83;
 }  // namespace scan
 
 constexpr uint16_t kEnter = Word(0x1C, 0x0D);

@@ -258,6 +258,17 @@ void ScriptedHost::TakeKey() {
 
 uint8_t ScriptedHost::ShiftState() { return shiftState_; }
 
+void ScriptedHost::PrintByte(uint8_t byte) {
+  printed_.push_back(static_cast<char>(byte));
+  job_.push_back(static_cast<char>(byte));
+}
+
+bool ScriptedHost::EndPrintJob() {
+  printJobs_.push_back(std::move(job_));
+  job_.clear();
+  return printerReached;
+}
+
 TimeOfDay ScriptedHost::Now() { return time_; }
 
 }  // namespace vell::platform

@@ -162,9 +162,21 @@ void StoreLine(Engine& e, uint16_t end) {
   const uint16_t newSize = kept + 1;
   const uint16_t oldSize = wa.lineLength;
   // One resize of the text per store; it may refuse for lack of space, and
-  // the line then stays loaded.
-  if (newSize > oldSize) TextInsert(e, wa.lineStart, newSize - oldSize);
-  if (newSize < oldSize) TextDelete(e, wa.lineStart, oldSize - newSize);
+  // the line then stays loaded. It is made where the line first differs
+  // from the text, so that positions stored before that place (an error
+  // position, a marker) stay on their characters when only the line's end
+  // changes: a CR added to a line that had none, trailing blanks dropped.
+  uint16_t same = 0;
+  for (uint16_t column = 0; column < end && same < oldSize; ++column) {
+    if (line[column] == ascii::kNul) continue;
+    if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
+    ++same;
+  }
+  if (newSize > oldSize) {
+    const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));
+    TextInsert(e, at, newSize - oldSize);
+  }
+  if (newSize < oldSize) TextDelete(e, static_cast<uint16_t>(wa.lineStart + same), oldSize - newSize);
   wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
 
   uint16_t out = wa.lineStart;
