@@ -200,7 +200,8 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   platform::Dos& dos = api.machine.dos;
   const std::string fileName = EditorFileName(api, cb);
   const std::string_view text(
-      reinterpret_cast<const char*>(api.machine.memory.At(cb.textBuffer, cb.textLength + 1u)), cb.textLength);
+      reinterpret_cast<const char*>(InstanceEngine(api, cb).Span(cb.textBuffer.offset, cb.textLength)),
+      cb.textLength);
 
   struct Error {
     uint16_t position;

@@ -93,14 +93,14 @@ DosResult FileCreate(Engine& e, const char* name) {
 
 DosResult FileRead(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
   uint16_t transferred = 0;
-  const uint16_t error = e.machine.dos.Read(handle, &e.At(buffer), count, transferred);
+  const uint16_t error = e.machine.dos.Read(handle, e.Span(buffer, count), count, transferred);
   return Outcome(error, transferred);
 }
 
 DosResult FileWriteClose(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
   platform::Dos& dos = e.machine.dos;
   uint16_t transferred = 0;
-  const uint16_t writeError = dos.Write(handle, &e.At(buffer), count, transferred);
+  const uint16_t writeError = dos.Write(handle, e.Span(buffer, count), count, transferred);
   const bool keep = writeError == platform::dos_error::kNone && transferred + 1u >= count;
   const uint16_t closeError = keep ? dos.Close(handle) : dos.Discard(handle);
   if (writeError != platform::dos_error::kNone) return {true, writeError};
@@ -211,7 +211,7 @@ void ReadBlock(Engine& e) {
     OutOfSpace(e);
   }
 
-  const uint8_t* bytes = &e.At(at);
+  const uint8_t* bytes = e.Span(at, read.value);
   const void* eof = std::memchr(bytes, ascii::kCtrlZ, read.value);
   const uint16_t end = eof != nullptr ? static_cast<uint16_t>(at + (static_cast<const uint8_t*>(eof) - bytes))
                                       : static_cast<uint16_t>(at + read.value);
