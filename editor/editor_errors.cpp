@@ -200,8 +200,7 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   platform::Dos& dos = api.machine.dos;
   const std::string fileName = EditorFileName(api, cb);
   const std::string_view text(
-      reinterpret_cast<const char*>(InstanceEngine(api, cb).Span(cb.textBuffer.offset, cb.textLength)),
-      cb.textLength);
+      reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
 
   struct Error {
     uint16_t position;

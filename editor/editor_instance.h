@@ -50,6 +50,8 @@ struct Interface {
 // that of the instance's last engine call): access to its bytes is bounded
 // by the instance's workSize.
 engine::Engine InstanceEngine(Interface& api, const EditorControlBlock& cb);
+// `length` bytes from the text start, within the instance's WorkArea.
+uint8_t* TextBytes(Interface& api, const EditorControlBlock& cb, uint32_t length);
 
 using EngineRoutine = uint16_t (*)(engine::Engine&);
 

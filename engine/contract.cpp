@@ -5,11 +5,11 @@
 
 namespace vell::engine {
 
-void BreakContract(const char* contract, std::initializer_list<int64_t> values) {
+void BreakContract(const char* contract, std::initializer_list<ContractValue> values) {
   std::string message = std::string("engine contract broken: ") + contract;
   const char* separator = " (";
-  for (const int64_t value : values) {
-    message += separator + std::to_string(value);
+  for (const ContractValue& value : values) {
+    message += separator + std::to_string(value.value);
     separator = ", ";
   }
   if (values.size() != 0) message += ")";

@@ -9,19 +9,29 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "engine/positions.h"
+
 namespace vell::engine {
 
 struct ContractViolation : std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A number or a position, as a broken contract's message shows it.
+struct ContractValue {
+  constexpr ContractValue(int64_t number) : value(number) {}
+  template <typename Kind>
+  constexpr ContractValue(TypedPosition<Kind> p) : value(uint16_t{p}) {}
+  int64_t value;
+};
+
 // Throws ContractViolation with "engine contract broken: <contract>", then
 // the values in decimal: `contract` names the operation and the condition,
 // `values` the numbers it was given, in the order the condition names them.
-[[noreturn]] void BreakContract(const char* contract, std::initializer_list<int64_t> values = {});
+[[noreturn]] void BreakContract(const char* contract, std::initializer_list<ContractValue> values = {});
 
 //   Require(p + n <= end, "TextDelete(p, n): p + n <= text end", {p, n, end});
-inline void Require(bool holds, const char* contract, std::initializer_list<int64_t> values = {}) {
+inline void Require(bool holds, const char* contract, std::initializer_list<ContractValue> values = {}) {
   if (!holds) [[unlikely]] BreakContract(contract, values);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/positions.h"
 #include "platform/memory.h"
 
 namespace vell::engine {
@@ -34,9 +35,12 @@ constexpr uint8_t LK_CAPS = 0x40;
 
 // The shared part of an editor instance (the caller's record is this, then
 // the interface layer's `workBlock`). Between engine calls the five text
-// positions count from the start of the text; inside a call, from the start
-// of the WorkArea (except `cursorOffset`, which the edit run converts itself).
-struct ControlBlock {
+// positions count from the start of the text; inside a call, in the
+// WorkArea's copy, four of them count from the start of the WorkArea
+// (`Position`): `cursorOffset` stays a text offset, which the edit run
+// converts itself.
+template <typename Position>
+struct SharedControlBlock {
   uint8_t windowLeft;     // 0-based screen column
   uint8_t windowTop;      // 0-based screen row; the window's first row is the status row
   uint8_t windowRight;
@@ -50,13 +54,13 @@ struct ControlBlock {
   FarPtr errorProc;       // none in this program
   FarPtr eventProc;       // none (segment 0) or the interface layer's relay
   FarPtr textBuffer;      // set by the engine; offset part = TextBuffer's WorkArea offset
-  uint16_t textLimit;     // highest offset the text may use
+  Position textLimit;     // highest offset the text may use
   FarPtr optionsBlock;    // the instance's EditorOptions
   FarPtr exitCommands;    // caller's KeySequenceTable of exit sequences
-  uint16_t textLength;    // bytes of text
+  Position textLength;    // bytes of text: the offset of the text's end
   uint16_t cursorOffset;  // cursor as a text offset
-  uint16_t blockBegin;
-  uint16_t blockEnd;
+  Position blockBegin;
+  Position blockEnd;
   uint16_t statusFlags;   // SF_MODIFIED
 };
 
@@ -83,7 +87,15 @@ struct ScreenSettings {
 
 #pragma pack(pop)
 
+// The caller's 54 bytes, and the WorkArea's copy of them during a call.
+using ControlBlock = SharedControlBlock<uint16_t>;
+using ControlBlockCopy = SharedControlBlock<WorkOffset>;
+
 static_assert(sizeof(ControlBlock) == 54);
+static_assert(sizeof(ControlBlockCopy) == 54);
+static_assert(offsetof(ControlBlockCopy, textLimit) == 34);
+static_assert(offsetof(ControlBlockCopy, textLength) == 44);
+static_assert(offsetof(ControlBlockCopy, blockBegin) == 48);
 static_assert(offsetof(ControlBlock, workSegment) == 4);
 static_assert(offsetof(ControlBlock, modeFlags) == 8);
 static_assert(offsetof(ControlBlock, fileName) == 10);

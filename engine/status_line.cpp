@@ -170,7 +170,7 @@ void UpdateStatusLine(Engine& e) {
   SelectAttribute(e, ATTR_LOW);
   if (wa.statusDrawn != kDrawn) {
     wa.statusDrawn = kDrawn;
-    wa.statusLineStart = 0;
+    wa.statusLineStart = WorkOffset{0};
     wa.statusColumnShown = 0;
     SetCursor(e, 0, 0);
     ClearRow(e);

@@ -50,7 +50,7 @@ struct ErrorSearch {
 
 std::optional<ErrorSearch> FindErrorList(Engine& e) {
   StoreLineTrimmed(e);
-  const auto cursor = static_cast<uint16_t>(CursorTextOffset(e) - e.TextStart());
+  const uint16_t cursor{ToTextOffset(CursorTextOffset(e))};
   const FarPtr list = e.wa.control.auxBlock;
   // A null pointer is the empty list of a caller that has none.
   if (list.offset != kNoErrorList && !list.IsNull() && *e.Far(list) == kErrorRecordTag) {
@@ -82,9 +82,8 @@ std::string ErrorMessage(Engine& e, uint16_t number) {
 
 void ShowError(Engine& e, const ErrorRecord& record) {
   // A position beyond the text lands on its final CR.
-  uint32_t target = uint32_t{e.TextStart()} + record.position;
-  if (target > e.TextEnd()) target = e.TextEnd();
-  MoveToOffset(e, static_cast<uint16_t>(target));
+  const TextOffset position{record.position};
+  MoveToOffset(e, position < ToTextOffset(e.TextEnd()) ? ToWorkOffset(position) : e.TextEnd());
   FinishAndOpenMessageRow(e);
   MessageText(e, "Error ");
   WriteNumber(e, record.number, 0);

@@ -46,7 +46,7 @@ class LookAbove {
         quiet_(e, false),
         row_(e.wa.cursorRow),
         column_(e.wa.lineCursor),
-        fromEnd_(static_cast<uint16_t>(e.TextEnd() - e.wa.lineStart)) {}
+        fromEnd_(e.TextEnd() - e.wa.lineStart) {}
   ~LookAbove() {
     if (done_) return;
     e_.wa.lineStart = CursorLine();
@@ -67,7 +67,7 @@ class LookAbove {
     FetchLine(e_);
     // A break inserts before the cursor line, so its distance from the text
     // end still finds it.
-    above_ = *PrevLine(e_, static_cast<uint16_t>(e_.TextEnd() - fromEnd_));
+    above_ = *PrevLine(e_, e_.TextEnd() - fromEnd_);
     if (*above_ == e_.wa.lineStart) return false;
     e_.wa.lineStart = *above_;
     FetchLine(e_);
@@ -87,8 +87,8 @@ class LookAbove {
   // Once the line above is known, the cursor line is the one after it:
   // storing the line above trimmed moves the cursor line, and storing lines
   // below it changes the text end.
-  uint16_t CursorLine() {
-    if (!above_) return static_cast<uint16_t>(e_.TextEnd() - fromEnd_);
+  WorkOffset CursorLine() {
+    if (!above_) return e_.TextEnd() - fromEnd_;
     return *NextLine(e_, *above_);
   }
 
@@ -97,7 +97,7 @@ class LookAbove {
   const uint8_t row_;
   const uint16_t column_;
   const uint16_t fromEnd_;
-  std::optional<uint16_t> above_;
+  std::optional<WorkOffset> above_;
   bool done_ = false;
 };
 
@@ -161,7 +161,7 @@ bool RefusedOnPartialLine(Engine& e) {
 
 }  // namespace
 
-void InsertLineBreak(Engine& e, uint16_t p) {
+void InsertLineBreak(Engine& e, WorkOffset p) {
   TextInsert(e, p, 2);
   e.At(p) = ascii::kCr;
   e.At(p + 1) = ascii::kLf;
@@ -215,7 +215,7 @@ void NewLine(Engine& e) {
   SplitLine(e, e.wa.cursorRow + 1, e.wa.cursorColumn);
   EnsureLine(e);
   StoreLineTrimmed(e);
-  const uint16_t upper = e.wa.lineStart;
+  const WorkOffset upper = e.wa.lineStart;
   e.wa.lineStart = *NextLine(e, upper);
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);

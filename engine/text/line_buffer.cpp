@@ -36,7 +36,7 @@ void ForBoundariesInLine(Engine& e, Change change) {
 
 // Notes the block boundaries that stand at text offset p, which is about to
 // take LineBuffer column `column`.
-void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
+void NoteBoundaries(Engine& e, WorkOffset p, uint16_t column) {
   WorkArea& wa = e.wa;
   if (p == wa.control.blockBegin) {
     wa.lineBlockBegin = LineBufferPos(column);
@@ -54,7 +54,7 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
 // is neither stored back cut nor fetched (and refused) again and again.
 // Returns false in that case.
 bool BreakLongLine(Engine& e) {
-  if (uint32_t{e.TextEnd()} + 2 > e.wa.control.textLimit) {
+  if (e.Room() < 2) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags |= EF_LINE_PARTIAL;
     return false;
@@ -81,9 +81,9 @@ bool FetchLine(Engine& e) {
   wa.lineBlockBegin = wa.lineBlockEnd = BEFORE;
   wa.lineBlockFlags = 0;
 
-  const uint16_t end = e.TextEnd();
+  const WorkOffset end = e.TextEnd();
   uint16_t column = 0;
-  uint16_t p = wa.lineStart;
+  WorkOffset p = wa.lineStart;
   // Stores one byte; false when the buffer has no byte left after it.
   auto store = [&](uint8_t b) {
     line[column++] = b;
@@ -137,7 +137,7 @@ void StoreLine(Engine& e, uint16_t end) {
   Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
   // The line as fetched must still be where the text has it.
-  Require(wa.lineStart >= kTextStart && uint32_t{wa.lineStart} + wa.lineLength <= e.TextEnd(),
+  Require(wa.lineStart >= kTextStart && wa.lineStart <= e.TextEnd() && wa.lineLength <= e.TextEnd() - wa.lineStart,
           "StoreLine: kTextStart <= lineStart and lineStart + lineLength <= text end",
           {wa.lineStart, wa.lineLength, e.TextEnd()});
   if (LinePartial(e)) {
@@ -169,17 +169,16 @@ void StoreLine(Engine& e, uint16_t end) {
   uint16_t same = 0;
   for (uint16_t column = 0; column < end && same < oldSize; ++column) {
     if (line[column] == ascii::kNul) continue;
-    if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
+    if (line[column] != e.At(wa.lineStart + same)) break;
     ++same;
   }
   if (newSize > oldSize) {
-    const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));
-    TextInsert(e, at, newSize - oldSize);
+    TextInsert(e, wa.lineStart + (same == 0 ? 0 : same - 1), newSize - oldSize);
   }
-  if (newSize < oldSize) TextDelete(e, static_cast<uint16_t>(wa.lineStart + same), oldSize - newSize);
+  if (newSize < oldSize) TextDelete(e, wa.lineStart + same, oldSize - newSize);
   wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
 
-  uint16_t out = wa.lineStart;
+  WorkOffset out = wa.lineStart;
   for (uint16_t column = 0; column <= end; ++column) {
     const uint16_t pos = LineBufferPos(column);
     if (pos == wa.lineBlockBegin) wa.control.blockBegin = out;
@@ -202,14 +201,14 @@ int LastNonBlank(Engine& e) {
   return -1;
 }
 
-uint16_t LineIndexToOffset(Engine& e, uint16_t index) {
+WorkOffset LineIndexToOffset(Engine& e, uint16_t index) {
   Require(index <= kLineBufferSize, "LineIndexToOffset(i): i <= 250", {index});
   const uint8_t* line = Line(e);
   const auto fill = static_cast<uint16_t>(std::count(line, line + index, ascii::kNul));
-  return static_cast<uint16_t>(e.wa.lineStart + index - fill);
+  return e.wa.lineStart + (index - fill);
 }
 
-uint16_t CursorTextOffset(Engine& e) {
+WorkOffset CursorTextOffset(Engine& e) {
   const auto contentEnd = static_cast<uint16_t>(LastNonBlank(e) + 1);
   return LineIndexToOffset(e, std::min<uint16_t>(e.wa.lineCursor, contentEnd));
 }
@@ -282,28 +281,30 @@ void RetabLine(Engine& e) {
   DrawCursorRowFrom(e, e.wa.lineCursor, e.wa.cursorColumn);
 }
 
-std::optional<uint16_t> NextLine(Engine& e, uint16_t p) {
-  const uint16_t end = e.TextEnd();
-  for (uint16_t q = p; q < end; ++q) {
-    if (e.At(q) == ascii::kLf) return static_cast<uint16_t>(q + 1);
+std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p) {
+  const WorkOffset end = e.TextEnd();
+  for (WorkOffset q = p; q < end; ++q) {
+    if (e.At(q) == ascii::kLf) return q + 1;
   }
   return std::nullopt;
 }
 
-std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart) {
-  if (lineStart <= kTextStart) return std::nullopt;
-  // The byte before a line start is its predecessor's LF; look before it.
-  for (int32_t q = int32_t{lineStart} - 2; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
+// The line start after the last LF in the text before `limit`, which lies
+// beyond the text start; the text start when there is none.
+WorkOffset LineStartBefore(Engine& e, WorkOffset limit) {
+  for (WorkOffset q = limit; q > kTextStart;) {
+    --q;
+    if (e.At(q) == ascii::kLf) return q + 1;
   }
   return kTextStart;
 }
 
-uint16_t LineStartOf(Engine& e, uint16_t p) {
-  for (int32_t q = int32_t{p} - 1; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
-  }
-  return kTextStart;
+std::optional<WorkOffset> PrevLine(Engine& e, WorkOffset lineStart) {
+  if (lineStart <= kTextStart) return std::nullopt;
+  // The byte before a line start is its predecessor's LF; look before it.
+  return LineStartBefore(e, lineStart - 1);
 }
+
+WorkOffset LineStartOf(Engine& e, WorkOffset p) { return LineStartBefore(e, p); }
 
 }  // namespace vell::engine

@@ -23,8 +23,8 @@ void StoreLine(Engine& e, uint16_t end);
 void StoreLineTrimmed(Engine& e);
 int LastNonBlank(Engine& e);                           // -1 for a blank line
 // WorkArea offset of column `index`. Pre: index <= 250.
-uint16_t LineIndexToOffset(Engine& e, uint16_t index);
-uint16_t CursorTextOffset(Engine& e);                  // WorkArea offset
+WorkOffset LineIndexToOffset(Engine& e, uint16_t index);
+WorkOffset CursorTextOffset(Engine& e);
 // One-byte gap at index i (block boundaries at or after i move with it) and
 // removal of the byte at i (a boundary on it stays, on the byte that
 // follows). The content must stay within columns 0..247: when it already
@@ -43,10 +43,10 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
 // cursor column on.
 void RetabLine(Engine& e);
 
-// Line navigation over WorkArea offsets.
-std::optional<uint16_t> NextLine(Engine& e, uint16_t p);
-std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart);
-uint16_t LineStartOf(Engine& e, uint16_t p);
+// Line navigation.
+std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p);
+std::optional<WorkOffset> PrevLine(Engine& e, WorkOffset lineStart);
+WorkOffset LineStartOf(Engine& e, WorkOffset p);
 
 bool LineLoaded(const Engine& e);
 // The cursor line is too long for the buffer and could not be broken: only

@@ -62,8 +62,8 @@ void OutputRow(Engine& e, uint8_t row, uint8_t first) {
 }
 
 // The attribute of the byte at text offset p.
-uint8_t TextAttribute(const Engine& e, uint16_t p) {
-  const ControlBlock& control = e.wa.control;
+uint8_t TextAttribute(const Engine& e, WorkOffset p) {
+  const ControlBlockCopy& control = e.wa.control;
   const bool inBlock = BlockShown(e) && control.blockBegin <= p && p < control.blockEnd;
   return Attribute(e, inBlock ? ATTR_BLOCK : ATTR_NORMAL);
 }
@@ -76,10 +76,10 @@ uint8_t LineAttribute(const Engine& e, uint16_t column) {
 }
 
 // The line after the one at p, or the text end.
-uint16_t LineAfter(Engine& e, uint16_t p) { return NextLine(e, p).value_or(e.TextEnd()); }
+WorkOffset LineAfter(Engine& e, WorkOffset p) { return NextLine(e, p).value_or(e.TextEnd()); }
 
 // The line `count` lines below p (the text end when the text ends first).
-uint16_t LinesDown(Engine& e, uint16_t p, unsigned count) {
+WorkOffset LinesDown(Engine& e, WorkOffset p, unsigned count) {
   for (; count > 0 && p < e.TextEnd(); --count) p = LineAfter(e, p);
   return p;
 }
@@ -88,7 +88,7 @@ uint16_t LinesDown(Engine& e, uint16_t p, unsigned count) {
 void RedrawPass(Engine& e, bool yield) {
   WorkArea& wa = e.wa;
   PlaceCursor(e);
-  uint16_t p = LinesDown(e, wa.topLine, wa.redrawRow - 1u);
+  WorkOffset p = LinesDown(e, wa.topLine, wa.redrawRow - 1u);
   while (!(yield && KeyReady(e)) && wa.redrawRow <= wa.textRows) {
     uint8_t row = wa.redrawRow++;
     if (row == wa.cursorRow) {
@@ -139,11 +139,11 @@ void UpdateWindow(Engine& e) { RedrawPass(e, true); }
 
 void FinishRedraw(Engine& e) { RedrawPass(e, false); }
 
-void DrawRow(Engine& e, uint8_t row, uint16_t p) {
+void DrawRow(Engine& e, uint8_t row, WorkOffset p) {
   const WorkArea& wa = e.wa;
   Require(p >= kTextStart, "DrawRow(row, p): kTextStart <= p", {row, p});
   RowBuilder image(e, 0);
-  const uint16_t end = e.TextEnd();
+  const WorkOffset end = e.TextEnd();
   if (p >= end) {
     image.Fill(Attribute(e, ATTR_NORMAL));
     OutputRow(e, row, 0);
@@ -154,7 +154,7 @@ void DrawRow(Engine& e, uint8_t row, uint16_t p) {
   // left of leftColumn too, so that scrolling sideways never shows the bytes
   // that a lone CR hides; a bare LF ends it as it ends the fetched line.
   uint16_t column = 0;
-  uint16_t q = p;
+  WorkOffset q = p;
   uint8_t fill = TextAttribute(e, q);
   while (q < end) {
     const uint8_t b = e.At(q);
@@ -226,7 +226,7 @@ void AdjustWindow(Engine& e) {
   if (wa.lineStart < wa.topLine) {
     // k: how many lines above the window the cursor line is (counted as far as matters).
     unsigned k = 0;
-    for (uint16_t p = wa.lineStart; p < wa.topLine && k <= h; p = LineAfter(e, p)) ++k;
+    for (WorkOffset p = wa.lineStart; p < wa.topLine && k <= h; p = LineAfter(e, p)) ++k;
     wa.topLine = wa.lineStart;
     wa.cursorRow = 1;
     wa.showLine = 0xFF;
@@ -241,7 +241,7 @@ void AdjustWindow(Engine& e) {
 
   // c: the row the cursor line would take with the window as it is.
   unsigned c = 1;
-  for (uint16_t p = wa.topLine; p < wa.lineStart;) {
+  for (WorkOffset p = wa.topLine; p < wa.lineStart;) {
     const auto next = NextLine(e, p);
     if (!next) break;
     p = *next;

@@ -17,7 +17,7 @@ void RequestRedraw(Engine& e);
 void UpdateWindow(Engine& e);
 void FinishRedraw(Engine& e);
 // p: a line start or the text end. Pre: kTextStart <= p (checked).
-void DrawRow(Engine& e, uint8_t row, uint16_t p);
+void DrawRow(Engine& e, uint8_t row, WorkOffset p);
 void DrawRowAt(Engine& e, uint8_t row);
 void ClearRow(Engine& e);
 void ScrollTextUp(Engine& e);

@@ -58,13 +58,14 @@ class SmallWorkArea : public ::testing::Test {
 
 TEST_F(SmallWorkArea, TheEngineReachesOffsetsUpToWorkSizeAndNoFurther) {
   Engine e = editor::InstanceEngine(h.api, cb);
-  e.At(kWorkSize) = 'x';  // the extra byte, the LF sentinel of a full text
-  EXPECT_EQ(Violation([&] { e.At(kWorkSize + 1) = 'x'; }),
+  const WorkOffset last{kWorkSize};
+  e.At(last) = 'x';  // the extra byte, the LF sentinel of a full text
+  EXPECT_EQ(Violation([&] { e.At(last + 1) = 'x'; }),
             "engine contract broken: Engine::Span(offset, length): offset + length <= workSize + 1 (2001, 1, 2001)");
-  EXPECT_NE(Violation([&] { e.At(static_cast<uint16_t>(toNext)) = 'x'; }), "") << "the next heap block";
-  EXPECT_NE(Violation([&] { e.Span(kWorkSize - 9, 11); }), "") << "a span that runs past the end";
-  EXPECT_NE(Violation([&] { e.Span(kWorkSize, 0xFFFFFFFFu); }), "") << "a length that wraps";
-  EXPECT_EQ(e.Span(kWorkSize - 9, 10), &e.At(kWorkSize - 9));
+  EXPECT_NE(Violation([&] { e.At(WorkOffset{static_cast<uint16_t>(toNext)}) = 'x'; }), "") << "the next heap block";
+  EXPECT_NE(Violation([&] { e.Span(last - 9, 11); }), "") << "a span that runs past the end";
+  EXPECT_NE(Violation([&] { e.Span(last, 0xFFFFFFFFu); }), "") << "a length that wraps";
+  EXPECT_EQ(e.Span(last - 9, 10), &e.At(last - 9));
   EXPECT_EQ(next[0], 0x5A);
 }
 
@@ -94,7 +95,11 @@ class BrokenContract : public ::testing::TestWithParam<BrokenCall> {
     h.SetText("0123456789\r\nabc\r\n");
     e.emplace(h.BeginTestRun());
   }
-  std::string RunText() { return std::string(reinterpret_cast<const char*>(e->Span(kTextStart, e->TextEnd() - kTextStart + 1u)), e->TextEnd() - kTextStart + 1u); }
+  // The text with its sentinel.
+  std::string RunText() {
+    const uint32_t length = (e->TextEnd() - kTextStart) + 1u;
+    return std::string(reinterpret_cast<const char*>(e->Span(kTextStart, length)), length);
+  }
 
   Harness h;
   std::optional<Engine> e;
@@ -103,11 +108,11 @@ class BrokenContract : public ::testing::TestWithParam<BrokenCall> {
 TEST_P(BrokenContract, EndsTheProgramAndLeavesTheTextAsItWas) {
   const BrokenCall& c = GetParam();
   const std::string before = RunText();
-  const uint16_t end = e->TextEnd();
+  const WorkOffset end = e->TextEnd();
   const std::string message = Violation([&] { c.call(*e); });
   EXPECT_EQ(message.substr(0, message.find(" (")), std::string("engine contract broken: ") + c.contract);
   EXPECT_EQ(e->TextEnd(), end);
-  EXPECT_EQ(RunText(), before) << "the text with its sentinel";
+  EXPECT_EQ(RunText(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -190,7 +190,7 @@ TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
   Engine& e = line.E();
   TypeChar(e, 'x');
   TypeChar(e, 'y');
-  e.wa.control.textLimit = static_cast<uint16_t>(e.TextEnd() + 1);
+  e.wa.control.textLimit = e.TextEnd() + 1;
   line.h.host.Append("<Esc>");
   EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
   EXPECT_TRUE(LineLoaded(e));
@@ -365,14 +365,14 @@ TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
   EXPECT_EQ(Columns(e, 0, 10), "Qab\t~~~~cd");
   EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(8));
   StoreLineTrimmed(e);
-  EXPECT_EQ(uint16_t{e.wa.control.blockBegin}, kTextStart + 4);
-  EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 5);
+  EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 4);
+  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
 }
 
 TEST(LineBuffer, LineNavigation) {
   CursorLine line(std::string("ab\r\n\nc\r\n\nd", 10));
   Engine& e = line.E();
-  const uint16_t s = kTextStart;
+  const WorkOffset s = kTextStart;
   // Lines start at text offsets 0, 4, 5, 8 and 9 (5 and 9 after bare LFs);
   // the run's CR is at 10.
   EXPECT_EQ(NextLine(e, s), s + 4);

@@ -1,0 +1,18 @@
+// Positions shown as the numbers they hold.
+#include "engine/positions.h"
+
+#include <ostream>
+
+namespace vell::engine {
+
+template <typename Kind>
+std::ostream& operator<<(std::ostream& out, TypedPosition<Kind> p) {
+  return out << uint16_t{p};
+}
+
+template std::ostream& operator<<(std::ostream&, WorkOffset);
+template std::ostream& operator<<(std::ostream&, TextOffset);
+template std::ostream& operator<<(std::ostream&, Column);
+template std::ostream& operator<<(std::ostream&, LinePos);
+
+}  // namespace vell::engine
