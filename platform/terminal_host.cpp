@@ -7,8 +7,9 @@
 // shows the time reads the clock every so many polls (the hint line: every
 // 2502nd), so the wait is short (kIdleWait) from the turn of a minute until
 // the program has read the clock, and long (kIdleWaitLong) the rest of the
-// minute. The screen is drawn once no key has been found for kSettle, so
-// that a redraw that polls between its rows is sent whole.
+// minute. The screen is drawn once no key has been found for kSettle and the
+// screen itself has settled (terminal_settle.h), so that a redraw that polls
+// between its rows, or a replace that polls after every match, is sent whole.
 #include "platform/terminal_host.h"
 
 #include <fcntl.h>
@@ -324,8 +325,9 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
-    if (now - lastKey_ >= kSettle) {
+    if (now - lastKey_ >= kSettle && settle_.Ready(screen, now)) {
       Present(screen);
+      settle_.Presented();
       if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
       if (now - lastActivity_ >= kIdleGrace) {
         wait = std::chrono::duration_cast<std::chrono::microseconds>(

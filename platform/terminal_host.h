@@ -28,6 +28,7 @@
 #include "platform/host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_screen.h"
+#include "platform/terminal_settle.h"
 
 namespace vell::platform {
 
@@ -85,6 +86,7 @@ class TerminalHost : public Host {
 
   TerminalInput decoder_;
   TerminalScreen screen_;
+  ScreenSettle settle_;
   std::deque<uint16_t> keys_;
   std::function<ScreenView()> watch_;
 

@@ -137,6 +137,29 @@ const std::vector<std::string> kEdits = {
     "<Del>", "<Backspace>", "<Enter>", "<Tab>", "^T", "^Y", "^N", "^Q^Y", "^Q^L",
 };
 const std::vector<std::string> kToggles = {"<Ins>", "^Q^I", "^O^T"};
+// Finds and replaces, each with the answers it wants, so that it ends by
+// itself (a "not found" message takes the <Esc> after it). Those that wait
+// afterwards let every key test of the search find no key, so that the
+// window follows each match; the others run with the next keys typed ahead.
+const std::vector<std::string> kSearches = {
+    "^Q^Fa<Enter><Enter><Esc>",
+    "^Q^Fe<Enter>b2<Enter><Esc>",
+    "^Q^F<Enter>G<Enter>",
+    "^Q^Fthe<Enter>uw<Enter><Esc>",
+    "^Q^Fs<Enter>S<Enter><Esc>",
+    "^Q^F^P^M^P^J<Enter>3<Enter><Esc>",
+    "^Q^Fw<Enter>GB<Enter><idle:50>",
+    "^Q^Aa<Enter>xy<Enter>GN<Enter><idle:300>",
+    "^Q^Ae<Enter>^A<Enter>GN<Enter>",
+    "^Q^A ^P^M^P^J<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>",  // blanks before a line end
+    "^Q^Ab<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>",
+    "^Q^A^P^M^P^J<Enter>,<Enter>N3<Enter><idle:300><Esc>",
+    "^Q^Ai<Enter>I<Enter>2<Enter>yn<Esc>",
+    "^Q^Ao<Enter>0<Enter>LGN<Enter><idle:300>",
+    "^Q^Aw<Enter>ww<Enter>BGN<Enter><idle:300>",
+    "^Q^Ac<Enter>^P^I<Enter>GNU<Enter>",
+    "^L<Esc>",
+};
 
 std::vector<std::string> Script(Random& r, bool edits) {
   // Pauses let the redraw pass run (whole or in part) between keys.
@@ -148,12 +171,14 @@ std::vector<std::string> Script(Random& r, bool edits) {
       // Runs of the same movement reach the window's edges.
       const std::string& key = r.Pick(kMoves);
       for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
-    } else if (kind < 70) {
+    } else if (kind < 66) {
       keys.push_back(r.Pick(kEdits));
-    } else if (kind < 75) {
+    } else if (kind < 71) {
       keys.push_back(r.Pick(kToggles));
-    } else if (kind < 78) {
+    } else if (kind < 74) {
       keys.push_back("<Esc>");
+    } else if (kind < 80) {
+      keys.push_back(r.Pick(kSearches));
     } else {
       std::string w = r.Chance(10) ? std::string(1 + r.Below(80), 'w') : Word(r);
       if (r.Chance(5)) w += r.Chance(50) ? "\xe9" : "\xff";
@@ -347,6 +372,11 @@ std::optional<std::string> Check(const Session& s) {
     // The text's structure and the positions in it.
     if (h.ByteAfterText() != 0x1A) return where.str() + "no ^Z after the text";
     if (noNul && text.find('\0') != std::string::npos) return where.str() + "a NUL byte in the text";
+    // The texts have lone CRs but no lone LF, and no key makes one: a lone
+    // LF is a line end that lost its CR.
+    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+      if (lf == 0 || text[lf - 1] != '\r') return where.str() + "an LF without its CR at " + std::to_string(lf);
+    }
     for (const auto& [name, value] : {std::pair<const char*, unsigned>{"cursorOffset", cb.cursorOffset},
                                       {"blockBegin", cb.blockBegin},
                                       {"blockEnd", cb.blockEnd}}) {
