@@ -142,7 +142,7 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
   return report;
 }
 
-uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
   size_t at = 0;
   for (uint32_t n = 1; n < line; ++n) {
     const size_t lf = text.find('\n', at);
@@ -203,7 +203,7 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
       reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
 
   struct Error {
-    uint16_t position;
+    engine::TextOffset position;
     uint16_t number;
     std::string text;
   };

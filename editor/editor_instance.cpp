@@ -180,7 +180,7 @@ engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb) {
   const engine::ControlBlock& shared = cb;
   const engine::WorkOffset textStart = TextBufferOffset(shared);
   e.wa.control = WithPositionsConverted<engine::ControlBlockCopy>(
-      shared, [textStart](uint16_t p) { return engine::ToWorkOffset(engine::TextOffset{p}, textStart); });
+      shared, [textStart](engine::TextOffset p) { return engine::ToWorkOffset(p, textStart); });
   // The application's data lives in the static segment.
   e.wa.callerData = platform::kStaticSegment;
   return e;
@@ -195,7 +195,7 @@ void LeaveEngine(Interface& api, EditorControlBlock& cb) {
   const engine::WorkOffset textStart = TextBufferOffset(e.wa.control);
   engine::ControlBlock& shared = cb;
   shared = WithPositionsConverted<engine::ControlBlock>(
-      e.wa.control, [textStart](engine::WorkOffset p) { return uint16_t{engine::ToTextOffset(p, textStart)}; });
+      e.wa.control, [textStart](engine::WorkOffset p) { return engine::ToTextOffset(p, textStart); });
 }
 
 uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine) {

@@ -21,7 +21,9 @@ struct ContractViolation : std::logic_error {
 struct ContractValue {
   constexpr ContractValue(int64_t number) : value(number) {}
   template <typename Kind>
-  constexpr ContractValue(TypedPosition<Kind> p) : value(uint16_t{p}) {}
+  constexpr ContractValue(AddressPosition<Kind> p) : value(uint16_t{p}) {}
+  template <typename Kind>
+  constexpr ContractValue(CountPosition<Kind> p) : value(uint16_t{p}) {}
   int64_t value;
 };
 

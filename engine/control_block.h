@@ -58,7 +58,7 @@ struct SharedControlBlock {
   FarPtr optionsBlock;    // the instance's EditorOptions
   FarPtr exitCommands;    // caller's KeySequenceTable of exit sequences
   Position textLength;    // bytes of text: the offset of the text's end
-  uint16_t cursorOffset;  // cursor as a text offset
+  TextOffset cursorOffset;  // cursor as a text offset
   Position blockBegin;
   Position blockEnd;
   uint16_t statusFlags;   // SF_MODIFIED
@@ -88,7 +88,7 @@ struct ScreenSettings {
 #pragma pack(pop)
 
 // The caller's 54 bytes, and the WorkArea's copy of them during a call.
-using ControlBlock = SharedControlBlock<uint16_t>;
+using ControlBlock = SharedControlBlock<TextOffset>;
 using ControlBlockCopy = SharedControlBlock<WorkOffset>;
 
 static_assert(sizeof(ControlBlock) == 54);

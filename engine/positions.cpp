@@ -6,13 +6,11 @@
 namespace vell::engine {
 
 template <typename Kind>
-std::ostream& operator<<(std::ostream& out, TypedPosition<Kind> p) {
+std::ostream& operator<<(std::ostream& out, AddressPosition<Kind> p) {
   return out << uint16_t{p};
 }
 
 template std::ostream& operator<<(std::ostream&, WorkOffset);
-template std::ostream& operator<<(std::ostream&, TextOffset);
-template std::ostream& operator<<(std::ostream&, Column);
 template std::ostream& operator<<(std::ostream&, LinePos);
 
 }  // namespace vell::engine

@@ -146,7 +146,7 @@ void BeginRun(Engine& e) {
   wa.redrawRow = 1;
   FitWindow(e);
   // cursorOffset arrives as a text offset: EngineCall leaves it alone.
-  MoveToOffset(e, ToWorkOffset(TextOffset{wa.control.cursorOffset}));
+  MoveToOffset(e, ToWorkOffset(wa.control.cursorOffset));
   if ((wa.control.modeFlags & MF_SEEK_ERROR) != 0) {
     try {
       NextError(e);
@@ -189,7 +189,7 @@ void EndRun(Engine& e, int16_t code) {
   e.At(e.TextEnd()) = ascii::kCtrlZ;
 
   // Back to a text offset: the run itself converts the cursor.
-  wa.control.cursorOffset = uint16_t{ToTextOffset(CursorTextOffset(e))};
+  wa.control.cursorOffset = ToTextOffset(CursorTextOffset(e));
   throw RunEnded{code};
 }
 

@@ -18,7 +18,7 @@ constexpr uint16_t kNoErrorList = 0xFFFF;  // `auxBlock` offset part: no list at
 #pragma pack(push, 1)
 struct ErrorRecord {
   uint8_t tag;
-  uint16_t position;  // text offset, counted from the text start
+  TextOffset position;
   uint16_t number;    // handed to errorProc
   uint8_t continuation;
 };

@@ -20,13 +20,13 @@ constexpr uint32_t kErrorRecordSize = 6;
 // The new value of a position `pos` after `d` bytes were inserted (d > 0) or
 // removed (d < 0) at `p`. A position at p stays; one after it moves with the
 // text; one inside a removed range lands on the removal point, so that it
-// never ends up in the text before the change. The WorkArea's positions and
-// the error list's text offsets move alike.
-template <typename Kind>
-TypedPosition<Kind> Moved(TypedPosition<Kind> pos, TypedPosition<Kind> p, int32_t d) {
+// never ends up in the text before the change. The WorkArea's positions
+// and, with p as a text offset, the error list's move alike.
+template <typename Offset>
+Offset Moved(Offset pos, Offset p, int32_t d) {
   if (pos <= p) return pos;
   if (d < 0 && pos - p < -d) return p;
-  return pos + d;
+  return static_cast<Offset>(pos + d);
 }
 
 void FixAuxList(Engine& e, WorkOffset p, int32_t d) {
@@ -40,7 +40,7 @@ void FixAuxList(Engine& e, WorkOffset p, int32_t d) {
     uint8_t* record = memory.At(at, kErrorRecordSize);
     if (record[0] != 1) return;
     const TextOffset pos{static_cast<uint16_t>(record[1] | record[2] << 8)};
-    const uint16_t moved{Moved(pos, r, d)};
+    const uint16_t moved = Moved(pos, r, d);
     record[1] = static_cast<uint8_t>(moved);
     record[2] = static_cast<uint8_t>(moved >> 8);
     if (record[5] != 1) return;
