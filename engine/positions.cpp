@@ -11,6 +11,5 @@ std::ostream& operator<<(std::ostream& out, AddressPosition<Kind> p) {
 }
 
 template std::ostream& operator<<(std::ostream&, WorkOffset);
-template std::ostream& operator<<(std::ostream&, LinePos);
 
 }  // namespace vell::engine

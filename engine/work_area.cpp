@@ -4,6 +4,7 @@
 // handing the cursor and the text back.
 #include <cassert>
 #include <cstring>
+#include <ostream>
 
 #include "engine/blocks/error_list.h"
 #include "engine/ascii.h"
@@ -191,6 +192,12 @@ void EndRun(Engine& e, int16_t code) {
   // Back to a text offset: the run itself converts the cursor.
   wa.control.cursorOffset = ToTextOffset(CursorTextOffset(e));
   throw RunEnded{code};
+}
+
+std::ostream& operator<<(std::ostream& out, LinePos pos) {
+  if (pos == BEFORE) return out << "BEFORE";
+  if (pos == AFTER) return out << "AFTER";
+  return out << "column " << uint16_t{LineBufferColumn(pos)};
 }
 
 uint16_t EngineEdit(Engine& e) {

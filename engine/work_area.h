@@ -32,9 +32,9 @@ constexpr uint16_t kRowImageCells = 80;
 // `lineBlockBegin` / `lineBlockEnd` hold a LineBuffer column as the WorkArea
 // offset of that LineBuffer byte (LineBufferPos), so that `BEFORE` and
 // `AFTER`, the boundaries outside the cursor line, compare below and above
-// every column as unsigned numbers.
-constexpr uint16_t BEFORE = 0x0000;
-constexpr uint16_t AFTER = 0xFFFF;
+// every column.
+constexpr LinePos BEFORE{0x0000};
+constexpr LinePos AFTER{0xFFFF};
 
 // Bits of `editFlags`.
 constexpr uint8_t EF_HOLD_MESSAGE = 0x01;  // `holdMessage`
@@ -128,8 +128,8 @@ struct WorkArea {
   uint8_t screenOutput;
   uint8_t showLine;
   uint8_t spare3[2];
-  uint16_t lineBlockBegin;  // LineBufferPos(column), BEFORE or AFTER
-  uint16_t lineBlockEnd;
+  LinePos lineBlockBegin;  // LineBufferPos(column), BEFORE or AFTER
+  LinePos lineBlockEnd;
   WorkOffset lineStart;
   uint16_t lineCursor;  // cursor column, a LineBuffer index 0..248
   SavedPosition savedPos[2];
@@ -194,8 +194,12 @@ static_assert(offsetof(WorkArea, numberText) - offsetof(WorkArea, callerData) + 
 // share one address space; a few routines walk both alike).
 constexpr uint16_t kLineBufferStart = offsetof(WorkArea, lineBuffer);
 
-// A LineBuffer column as a block-boundary value, and back.
-constexpr uint16_t LineBufferPos(uint16_t column) { return kLineBufferStart + column; }
-constexpr uint16_t LineBufferColumn(uint16_t pos) { return pos - kLineBufferStart; }
+// A LineBuffer column as a block-boundary value, and back. Pre (back): the
+// boundary lies in the cursor line (its lineBlockFlags bit is set).
+constexpr LinePos LineBufferPos(Column column) { return LinePos{static_cast<uint16_t>(kLineBufferStart + column)}; }
+constexpr Column LineBufferColumn(LinePos pos) { return static_cast<uint16_t>(uint16_t{pos} - kLineBufferStart); }
+
+// As "BEFORE", "AFTER" or "column N" (for test output).
+std::ostream& operator<<(std::ostream& out, LinePos pos);
 
 }  // namespace vell::engine

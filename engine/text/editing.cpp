@@ -302,7 +302,7 @@ void DeleteToLineEnd(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
   const uint16_t at = e.wa.lineCursor;
-  const uint16_t cursorPos = LineBufferPos(at);
+  const LinePos cursorPos = LineBufferPos(at);
   if ((e.wa.lineBlockFlags & LB_BEGIN_IN_LINE) && e.wa.lineBlockBegin > cursorPos) {
     e.wa.lineBlockBegin = cursorPos;
   }

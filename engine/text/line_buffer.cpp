@@ -149,9 +149,9 @@ void StoreLine(Engine& e, uint16_t end) {
     return;
   }
   const uint8_t* line = Line(e);
-  const uint16_t endPos = LineBufferPos(end);
+  const LinePos endPos = LineBufferPos(end);
   bool lowered = false;
-  for (uint16_t* boundary : {&wa.lineBlockBegin, &wa.lineBlockEnd}) {
+  for (LinePos* boundary : {&wa.lineBlockBegin, &wa.lineBlockEnd}) {
     if (*boundary != AFTER && *boundary > endPos) {
       *boundary = endPos;
       lowered = true;
@@ -180,7 +180,7 @@ void StoreLine(Engine& e, uint16_t end) {
 
   WorkOffset out = wa.lineStart;
   for (uint16_t column = 0; column <= end; ++column) {
-    const uint16_t pos = LineBufferPos(column);
+    const LinePos pos = LineBufferPos(column);
     if (pos == wa.lineBlockBegin) wa.control.blockBegin = out;
     if (pos == wa.lineBlockEnd) wa.control.blockEnd = out;
     if (column < end && line[column] != ascii::kNul) e.At(out++) = line[column];
@@ -247,8 +247,8 @@ bool LineInsertAt(Engine& e, uint16_t i) {
     if (fill == line + kLastContentColumn + 1) return false;
     LineDeleteAt(e, static_cast<uint16_t>(fill - line));
   }
-  const uint16_t pos = LineBufferPos(i);
-  ForBoundariesInLine(e, [pos](uint16_t b) { return b >= pos ? static_cast<uint16_t>(b + 1) : b; });
+  const LinePos pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](LinePos b) { return b >= pos ? b + 1 : b; });
   std::copy_backward(line + i, line + kLastContentColumn + 1, line + kLastCursorColumn + 1);
   line[kLastCursorColumn] = ascii::kSpace;
   return true;
@@ -258,8 +258,8 @@ void LineDeleteAt(Engine& e, uint16_t i) {
   Require(i < kLineBufferSize, "LineDeleteAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   // A boundary on the removed byte stays put, on the byte that followed it.
-  const uint16_t pos = LineBufferPos(i);
-  ForBoundariesInLine(e, [pos](uint16_t b) { return b > pos ? static_cast<uint16_t>(b - 1) : b; });
+  const LinePos pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](LinePos b) { return b > pos ? b - 1 : b; });
   std::copy(line + i + 1, line + kLineBufferSize, line + i);
   line[kLineBufferSize - 1] = ascii::kSpace;
 }

@@ -70,7 +70,7 @@ uint8_t TextAttribute(const Engine& e, WorkOffset p) {
 
 // The attribute of LineBuffer column `column`.
 uint8_t LineAttribute(const Engine& e, uint16_t column) {
-  const uint16_t pos = LineBufferPos(column);
+  const LinePos pos = LineBufferPos(column);
   const bool inBlock = BlockShown(e) && e.wa.lineBlockBegin <= pos && pos < e.wa.lineBlockEnd;
   return Attribute(e, inBlock ? ATTR_BLOCK : ATTR_NORMAL);
 }
