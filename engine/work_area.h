@@ -57,7 +57,7 @@ struct CellPos {
 // (line start, cursor column) before a command.
 struct SavedPosition {
   WorkOffset lineStart;
-  uint16_t column;
+  Column column;
 };
 
 // Capacity, length, the characters and a NUL. The characters beyond the
@@ -131,7 +131,7 @@ struct WorkArea {
   LinePos lineBlockBegin;  // LineBufferPos(column), BEFORE or AFTER
   LinePos lineBlockEnd;
   WorkOffset lineStart;
-  uint16_t lineCursor;  // cursor column, a LineBuffer index 0..248
+  Column lineCursor;  // 0..248
   SavedPosition savedPos[2];
   uint8_t keyBuffer[4];  // count, then up to 3 key bytes
   PromptBuffer<30> findString;

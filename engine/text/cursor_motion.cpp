@@ -13,7 +13,7 @@ namespace {
 
 uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
 
-void SetColumn(Engine& e, uint16_t column) {
+void SetColumn(Engine& e, Column column) {
   e.wa.lineCursor = column;
   AdjustColumn(e, column);
 }
@@ -129,7 +129,7 @@ void CharRight(Engine& e) {
 
 void LineBegin(Engine& e) { SetColumn(e, 0); }
 
-void LineEnd(Engine& e) { SetColumn(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+void LineEnd(Engine& e) { SetColumn(e, ContentEnd(e)); }
 
 void WordLeft(Engine& e) {
   int i = static_cast<int>(e.wa.lineCursor) - 1;
@@ -146,7 +146,7 @@ void WordLeft(Engine& e) {
 }
 
 void WordRight(Engine& e) {
-  const bool beyondContent = static_cast<int>(e.wa.lineCursor) > LastNonBlank(e);
+  const bool beyondContent = e.wa.lineCursor >= ContentEnd(e);
   uint16_t i = e.wa.lineCursor;
   bool nextLine = false;
   while (!IsDelimiter(e, Line(e)[i])) {

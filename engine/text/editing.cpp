@@ -95,7 +95,7 @@ class LookAbove {
   Engine& e_;
   ScopedScreenOutput quiet_;
   const uint8_t row_;
-  const uint16_t column_;
+  const Column column_;
   const uint16_t fromEnd_;
   std::optional<WorkOffset> above_;
   bool done_ = false;
@@ -119,7 +119,7 @@ void CloseCursorRow(Engine& e) {
 // cursor on over to that column with spaces.
 void AlignToLineAbove(Engine& e) {
   if (!PrevLine(e, e.wa.lineStart)) return;
-  const uint16_t k = e.wa.lineCursor;
+  const Column k = e.wa.lineCursor;
   StoreLineTrimmed(e);
   bool aboveBroken = false;
   {
@@ -132,7 +132,7 @@ void AlignToLineAbove(Engine& e) {
   }
   // The line added above the cursor line pushed it one row down.
   if (aboveBroken) AdjustWindow(e);
-  const uint16_t t = e.wa.lineCursor;
+  const Column t = e.wa.lineCursor;
   if (InsertMode(e) && t > k) {
     const uint16_t count = t - k;
     if (LineHasRoom(e, k, ' ', count, false)) {
@@ -190,7 +190,7 @@ void JoinNextLine(Engine& e) {
 void TypeChar(Engine& e, uint8_t c) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
+  const Column at = e.wa.lineCursor;
   if (at >= kLastCursorColumn || !LineHasRoom(e, at, c, 1, !InsertMode(e))) {
     Beep(e);
     return;
@@ -279,8 +279,8 @@ void DeleteCharLeft(Engine& e) {
 void DeleteWord(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
-  if (static_cast<int>(at) > LastNonBlank(e)) {
+  const Column at = e.wa.lineCursor;
+  if (at >= ContentEnd(e)) {
     JoinNextLine(e);
     return;
   }
@@ -301,7 +301,7 @@ void DeleteWord(Engine& e) {
 void DeleteToLineEnd(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
+  const Column at = e.wa.lineCursor;
   const LinePos cursorPos = LineBufferPos(at);
   if ((e.wa.lineBlockFlags & LB_BEGIN_IN_LINE) && e.wa.lineBlockBegin > cursorPos) {
     e.wa.lineBlockBegin = cursorPos;

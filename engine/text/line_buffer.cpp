@@ -36,7 +36,7 @@ void ForBoundariesInLine(Engine& e, Change change) {
 
 // Notes the block boundaries that stand at text offset p, which is about to
 // take LineBuffer column `column`.
-void NoteBoundaries(Engine& e, WorkOffset p, uint16_t column) {
+void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
   WorkArea& wa = e.wa;
   if (p == wa.control.blockBegin) {
     wa.lineBlockBegin = LineBufferPos(column);
@@ -132,7 +132,7 @@ void EnsureLine(Engine& e) {
   if (FetchLine(e)) ShowCursorLine(e);
 }
 
-void StoreLine(Engine& e, uint16_t end) {
+void StoreLine(Engine& e, Column end) {
   WorkArea& wa = e.wa;
   Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
@@ -191,7 +191,7 @@ void StoreLine(Engine& e, uint16_t end) {
   if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);
 }
 
-void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+void StoreLineTrimmed(Engine& e) { StoreLine(e, ContentEnd(e)); }
 
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);
@@ -201,7 +201,9 @@ int LastNonBlank(Engine& e) {
   return -1;
 }
 
-WorkOffset LineIndexToOffset(Engine& e, uint16_t index) {
+Column ContentEnd(Engine& e) { return static_cast<uint16_t>(LastNonBlank(e) + 1); }
+
+WorkOffset LineIndexToOffset(Engine& e, Column index) {
   Require(index <= kLineBufferSize, "LineIndexToOffset(i): i <= 250", {index});
   const uint8_t* line = Line(e);
   const auto fill = static_cast<uint16_t>(std::count(line, line + index, ascii::kNul));
@@ -209,11 +211,10 @@ WorkOffset LineIndexToOffset(Engine& e, uint16_t index) {
 }
 
 WorkOffset CursorTextOffset(Engine& e) {
-  const auto contentEnd = static_cast<uint16_t>(LastNonBlank(e) + 1);
-  return LineIndexToOffset(e, std::min<uint16_t>(e.wa.lineCursor, contentEnd));
+  return LineIndexToOffset(e, std::min(e.wa.lineCursor, ContentEnd(e)));
 }
 
-bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool overwrite) {
+bool LineHasRoom(Engine& e, Column column, uint8_t byte, uint16_t count, bool overwrite) {
   const uint8_t* line = Line(e);
   uint16_t at = 0;     // display column of the next byte
   uint16_t width = 0;  // one past the last non-blank column
@@ -236,7 +237,7 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
   return width <= kLastContentColumn + 1;
 }
 
-bool LineInsertAt(Engine& e, uint16_t i) {
+bool LineInsertAt(Engine& e, Column i) {
   Require(i < kLineBufferSize, "LineInsertAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   if (i > kLastCursorColumn || line[kLastCursorColumn] != ascii::kSpace) return false;
@@ -254,7 +255,7 @@ bool LineInsertAt(Engine& e, uint16_t i) {
   return true;
 }
 
-void LineDeleteAt(Engine& e, uint16_t i) {
+void LineDeleteAt(Engine& e, Column i) {
   Require(i < kLineBufferSize, "LineDeleteAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   // A boundary on the removed byte stays put, on the byte that followed it.

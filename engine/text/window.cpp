@@ -69,7 +69,7 @@ uint8_t TextAttribute(const Engine& e, WorkOffset p) {
 }
 
 // The attribute of LineBuffer column `column`.
-uint8_t LineAttribute(const Engine& e, uint16_t column) {
+uint8_t LineAttribute(const Engine& e, Column column) {
   const LinePos pos = LineBufferPos(column);
   const bool inBlock = BlockShown(e) && e.wa.lineBlockBegin <= pos && pos < e.wa.lineBlockEnd;
   return Attribute(e, inBlock ? ATTR_BLOCK : ATTR_NORMAL);
@@ -114,11 +114,11 @@ void InsertTopRows(Engine& e, unsigned k) {
 
 }  // namespace
 
-void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
+void DrawCursorRowFrom(Engine& e, Column fromColumn, uint8_t windowColumn) {
   WorkArea& wa = e.wa;
   wa.drawFromLine = 0xFF;
   const uint8_t* line = wa.lineBuffer;
-  const auto end = static_cast<uint16_t>(std::max(LastNonBlank(e), int{wa.lineCursor}) + 1);
+  const uint16_t end = std::max<uint16_t>(ContentEnd(e), wa.lineCursor + 1);
   RowBuilder row(e, windowColumn);
   uint16_t column = fromColumn;
   for (; column < end && !row.TextFull(); ++column) {
@@ -196,7 +196,7 @@ void ScrollTextUp(Engine& e) {
                            static_cast<uint8_t>(top + wa.textRows), static_cast<uint8_t>(left + wa.lastColumn));
 }
 
-void AdjustColumn(Engine& e, uint16_t index) {
+void AdjustColumn(Engine& e, Column index) {
   WorkArea& wa = e.wa;
   const int rel = int{index} - wa.leftColumn;
   if (rel < 0) {

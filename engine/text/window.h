@@ -21,7 +21,7 @@ void DrawRow(Engine& e, uint8_t row, WorkOffset p);
 void DrawRowAt(Engine& e, uint8_t row);
 void ClearRow(Engine& e);
 void ScrollTextUp(Engine& e);
-void AdjustColumn(Engine& e, uint16_t index);
+void AdjustColumn(Engine& e, Column index);
 void AdjustWindow(Engine& e);
 void PlaceCursor(Engine& e);
 void OpenMessageRow(Engine& e);
@@ -46,6 +46,6 @@ void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts);
 // Draws the cursor row from the LineBuffer starting at LineBuffer column
 // `fromColumn`, placed at window column `windowColumn` (RetabLine's partial
 // redraw; ShowCursorLine draws the whole row).
-void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn);
+void DrawCursorRowFrom(Engine& e, Column fromColumn, uint8_t windowColumn);
 
 }  // namespace vell::engine
