@@ -1,6 +1,7 @@
 // The records that the caller and the engine share byte for byte: the 54
-// shared bytes of an editor instance's control block, its options and its
-// screen settings. Every field width is part of the contract.
+// shared bytes of an editor instance's control block, its options, its
+// screen settings and the error records of its list. Every field width is
+// part of the contract.
 #pragma once
 
 #include <cstddef>
@@ -112,5 +113,26 @@ static_assert(sizeof(ScreenSettings) == 19);
 static_assert(offsetof(ScreenSettings, videoMode) == 5);
 static_assert(offsetof(ScreenSettings, monoAttributes) == 7);
 static_assert(offsetof(ScreenSettings, colourAttributes) == 15);
+
+// The error list behind `auxBlock`: ErrorRecords one after another, in
+// ascending order of position, up to the first whose tag is not
+// kErrorRecordTag. A pointer whose offset part is kNoErrorList names no list.
+constexpr uint8_t kErrorRecordTag = 1;     // a record; any other tag ends the list
+constexpr uint8_t kErrorContinues = 1;     // the continuation mark a producer writes in every record
+constexpr uint16_t kNoErrorList = 0xFFFF;
+
+#pragma pack(push, 1)
+struct ErrorRecord {
+  uint8_t tag;
+  TextOffset position;
+  uint16_t number;       // handed to errorProc
+  uint8_t continuation;  // the fix-up of positions walks on past this record only when kErrorContinues
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ErrorRecord) == 6);
+static_assert(offsetof(ErrorRecord, position) == 1);
+static_assert(offsetof(ErrorRecord, number) == 3);
+static_assert(offsetof(ErrorRecord, continuation) == 5);
 
 }  // namespace vell::engine

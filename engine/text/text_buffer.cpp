@@ -14,8 +14,6 @@ namespace {
 // Free bytes below which every insertion warns.
 constexpr int32_t kLowSpace = 500;
 
-constexpr uint16_t kNoAuxList = 0xFFFF;
-constexpr uint32_t kErrorRecordSize = 6;
 
 // The new value of a position `pos` after `d` bytes were inserted (d > 0) or
 // removed (d < 0) at `p`. A position at p stays; one after it moves with the
@@ -29,21 +27,19 @@ Offset Moved(Offset pos, Offset p, int32_t d) {
   return static_cast<Offset>(pos + d);
 }
 
+// The positions of the error list behind `auxBlock`; a null pointer is the
+// empty list of a caller that has none.
 void FixAuxList(Engine& e, WorkOffset p, int32_t d) {
   const FarPtr list = e.wa.control.auxBlock;
-  if (list.offset == kNoAuxList || list.IsNull()) return;
+  if (list.offset == kNoErrorList || list.IsNull()) return;
   // Offsets in the list count from the text start.
   const TextOffset r = ToTextOffset(p);
-  platform::Memory& memory = e.machine.memory;
-  for (uint32_t at = platform::Linear(list); at + kErrorRecordSize <= platform::Memory::kSize;
-       at += kErrorRecordSize) {
-    uint8_t* record = memory.At(at, kErrorRecordSize);
-    if (record[0] != 1) return;
-    const TextOffset pos{static_cast<uint16_t>(record[1] | record[2] << 8)};
-    const uint16_t moved = Moved(pos, r, d);
-    record[1] = static_cast<uint8_t>(moved);
-    record[2] = static_cast<uint8_t>(moved >> 8);
-    if (record[5] != 1) return;
+  for (uint32_t at = platform::Linear(list); at + sizeof(ErrorRecord) <= platform::Memory::kSize;
+       at += sizeof(ErrorRecord)) {
+    auto& record = *reinterpret_cast<ErrorRecord*>(e.machine.memory.At(at, sizeof(ErrorRecord)));
+    if (record.tag != kErrorRecordTag) return;
+    record.position = Moved(record.position, r, d);
+    if (record.continuation != kErrorContinues) return;
   }
 }
 
