@@ -79,6 +79,15 @@ TEST_F(SmallWorkArea, ARunOnATextLongerThanTheBufferEndsTheProgram) {
   EXPECT_EQ(next[0], 0x5A);
 }
 
+// Before any instance has entered the engine there is no WorkArea to reach:
+// segment 0 holds the interrupt vectors.
+TEST(BrokenContractOutsideAnInstance, NoEngineBeforeTheFirstCall) {
+  test::Harness h;
+  editor::Interface fresh(*h.machine);
+  EXPECT_EQ(Violation([&] { fresh.CurrentEngine(); }),
+            "engine contract broken: CurrentEngine: an instance entered the engine before");
+}
+
 // A call that breaks a primitive's contract, made inside a run on a short
 // text whose first line is loaded.
 struct BrokenCall {
