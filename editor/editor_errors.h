@@ -38,7 +38,7 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
 // column past the line's end gives the end of that line (its CR; the last
 // byte of a line ended by LF alone), a line past the text the end of the
 // text; column 0 is the line's start.
-uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
 
 // The message text as the status row can show it: control bytes become
 // blanks, typographic quotes plain ones, any other character beyond ASCII '?'.
