@@ -276,7 +276,7 @@ uint16_t FirstUntabbedColumn(Engine& e) {
   const WorkArea& wa = e.wa;
   const uint8_t* line = Line(e);
   auto boundaryIn = [&wa](uint16_t from, uint16_t to) {
-    auto in = [from, to](uint16_t b) { return b >= LineBufferPos(from) && b < LineBufferPos(to); };
+    auto in = [from, to](LinePos b) { return b >= LineBufferPos(Column{from}) && b < LineBufferPos(Column{to}); };
     return ((wa.lineBlockFlags & LB_BEGIN_IN_LINE) && in(wa.lineBlockBegin)) ||
            ((wa.lineBlockFlags & LB_END_IN_LINE) && in(wa.lineBlockEnd));
   };

@@ -407,17 +407,17 @@ TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
     e.wa.lineBlockEnd = LineBufferPos(static_cast<uint16_t>(30 + next(30)));
     std::array<uint8_t, kLineBufferSize> before;
     std::copy_n(e.wa.lineBuffer, kLineBufferSize, before.begin());
-    const uint16_t begin = e.wa.lineBlockBegin, end = e.wa.lineBlockEnd;
+    const LinePos begin = e.wa.lineBlockBegin, end = e.wa.lineBlockEnd;
     retabAll();
     const std::string whole = Columns(e, 0, kLineBufferSize);
-    const uint16_t wholeBegin = e.wa.lineBlockBegin, wholeEnd = e.wa.lineBlockEnd;
+    const LinePos wholeBegin = e.wa.lineBlockBegin, wholeEnd = e.wa.lineBlockEnd;
     std::copy(before.begin(), before.end(), e.wa.lineBuffer);
     e.wa.lineBlockBegin = begin;
     e.wa.lineBlockEnd = end;
     RetabLine(e);
     ASSERT_EQ(Columns(e, 0, kLineBufferSize), whole) << "step " << step;
-    ASSERT_EQ(uint16_t{e.wa.lineBlockBegin}, wholeBegin) << "step " << step;
-    ASSERT_EQ(uint16_t{e.wa.lineBlockEnd}, wholeEnd) << "step " << step;
+    ASSERT_EQ(e.wa.lineBlockBegin, wholeBegin) << "step " << step;
+    ASSERT_EQ(e.wa.lineBlockEnd, wholeEnd) << "step " << step;
   }
 }
 
