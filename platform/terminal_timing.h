@@ -45,7 +45,7 @@ class TerminalTiming {
   static constexpr std::chrono::seconds kClockWindow{5};  // the short waits end this long after the minute turned
   static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
-  static constexpr Millis kClockSpin{250};    // polls after the minute turned wait no longer than this
+  static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
   static constexpr Millis kPastTheMinute{2};  // a sleep until the minute's turn ends this much after it
   static constexpr std::chrono::seconds kLongestWait{90};  // longer than a minute
 

@@ -207,7 +207,7 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
       {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
       {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
       {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
-      {"minute turned, read not for 250 ms", -5000ms, 250ms, 0us, false, 59752ms},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 59902ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
