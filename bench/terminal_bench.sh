@@ -179,12 +179,16 @@ done
 start="$(date +%s.%N)"
 clock="-"
 until awk -v a="$start" -v b="$(date +%s.%N)" -v n="$idle" 'BEGIN { exit !(b - a >= n) }'; do
-  if [ "$clock" = - ] && [ "$(date +%S)" = 59 ]; then
-    before="$(size vell)"
-    while [ "$(date +%S)" = 59 ]; do sleep 0.005; done
-    turned="$(date +%s.%N)"
-    for _ in $(seq 1 400); do [ "$(size vell)" != "$before" ] && break; sleep 0.005; done
-    clock="$(awk -v a="$turned" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f ms", 1000 * (b - a) }')"
+  if [ "$clock" = - ] && [ "$(date +%S)" = 59 ] && command -v python3 >/dev/null; then
+    # From the turn of the minute to vell's next output, to the millisecond.
+    clock="$(python3 -c '
+import os, sys, time
+path = sys.argv[1]
+before = os.stat(path).st_size
+while int(time.time()) % 60 != 0: time.sleep(0.0002)
+turned = time.time()
+while os.stat(path).st_size == before and time.time() - turned < 2: time.sleep(0.0005)
+print("%.0f ms" % (1000 * (time.time() - turned)))' "$work/vell.out")"
   fi
   sleep 0.2
 done

@@ -37,6 +37,8 @@ constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the s
 // Linux console: the lock keys send nothing, so a program waiting for a key
 // looks at their lights this often.
 constexpr std::chrono::microseconds kConsoleLockRefresh = 1s;
+// A poll that does not wait looks for input at most this often.
+constexpr auto kInputLook = 200us;
 
 // Switched on at the start and after a suspension: autowrap off (the renderer
 // relies on it), bracketed paste on.
@@ -348,7 +350,12 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
       Present(screen);
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }
-    ReadInput(wait);
+    // A busy program polls between small pieces of work: the terminal is
+    // looked at every kInputLook of them, not on each.
+    if (wait > 0us || now - inputLooked_ >= kInputLook) {
+      inputLooked_ = now;
+      ReadInput(wait);
+    }
   }
   timing_.PollReturned(Clock::now(), !keys_.empty());
   if (keys_.empty()) return std::nullopt;

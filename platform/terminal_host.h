@@ -93,6 +93,7 @@ class TerminalHost : public Host {
   uint8_t insert_ = 0;         // the Insert bit, toggled by Ins as the BIOS does
   uint8_t consoleState_ = 0;   // Linux console: shift bits and lock bits, read lately
   Clock::time_point consoleRead_{};
+  Clock::time_point inputLooked_{};  // a poll last looked for input
 
   TerminalTiming timing_{Clock::now()};
 

@@ -549,8 +549,17 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
   // higher), where they are not shown already.
   const int shownRows = std::min(terminalRows_, visibleRows_);
   const int shownColumns = std::min(terminalColumns_, visibleColumns_);
-  auto sameRow = [&](const Row& a, const Row& b) {
-    return std::memcmp(a.data(), b.data(), sizeof(Look) * shownColumns) == 0;
+  // Rows compared by a hash first.
+  std::array<uint64_t, kMaxRows> targetHash, shownHash;
+  auto hash = [shownColumns](const Row& row) {
+    uint64_t h = 14695981039346656037ull;
+    for (int c = 0; c < shownColumns; ++c) h = (h ^ row[c]) * 1099511628211ull;
+    return h;
+  };
+  for (int r = 0; r < shownRows; ++r) targetHash[r] = hash(target[r]), shownHash[r] = hash(shown_[r]);
+  auto sameRow = [&](int t, int s) {
+    return targetHash[t] == shownHash[s] &&
+           std::memcmp(target[t].data(), shown_[s].data(), sizeof(Look) * shownColumns) == 0;
   };
   int bestGain = 0;
   Move move;
@@ -558,10 +567,10 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
     if (lines == 0) continue;
     int gain = 0, runStart = -1;
     for (int r = std::max(0, -lines); r <= std::min(shownRows, shownRows - lines); ++r) {
-      const bool moved = r < shownRows && r + lines >= 0 && r + lines < shownRows && sameRow(target[r], shown_[r + lines]);
+      const bool moved = r < shownRows && r + lines >= 0 && r + lines < shownRows && sameRow(r, r + lines);
       if (moved) {
         if (runStart < 0) runStart = r, gain = 0;
-        gain += !sameRow(target[r], shown_[r]);
+        gain += !sameRow(r, r);
         continue;
       }
       if (runStart >= 0 && gain > bestGain) {
@@ -624,8 +633,14 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   Rows target;
   Picture picture{&target, {}, cursorRow - top, cursorColumn - left};
   for (int r = 0; r < shownRows; ++r) {
-    const uint8_t* cells = view.cells + (size_t{static_cast<size_t>(r + top)} * columns + left) * 2;
+    const size_t at = (size_t{static_cast<size_t>(r + top)} * columns + left) * 2;
+    const uint8_t* cells = view.cells + at;
     picture.cells[r] = cells;
+    // A row the last frame presented as it is now shows what it is to show.
+    if (!full && std::memcmp(cells, cells_.data() + at, size_t{static_cast<size_t>(shownColumns)} * 2) == 0) {
+      std::copy_n(shown_[r].begin(), shownColumns, target[r].begin());
+      continue;
+    }
     for (int c = 0; c < shownColumns; ++c) target[r][c] = LookOf(cells[2 * c], cells[2 * c + 1]);
   }
   // Erases that reach past the shown part must leave it in the default colours.

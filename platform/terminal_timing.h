@@ -46,7 +46,7 @@ class TerminalTiming {
   static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
   static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
-  static constexpr Millis kPastTheMinute{2};  // a sleep until the minute's turn ends this much after it
+  static constexpr Millis kPastTheMinute{1};  // a sleep until the minute's turn ends this much after it
   static constexpr std::chrono::seconds kLongestWait{90};  // longer than a minute
 
   explicit TerminalTiming(Clock::time_point start);

@@ -202,12 +202,12 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
     Micros wait;
   } cases[] = {
       {"no clock", std::nullopt, 30000ms, 0us, false, TerminalTiming::kLongestWait},
-      {"clock read this minute", 1000ms, 30000ms, 0us, false, 30002ms},
-      {"clock read at the turn", 0ms, 0ms, 0us, false, 60002ms},
+      {"clock read this minute", 1000ms, 30000ms, 0us, false, 30001ms},
+      {"clock read at the turn", 0ms, 0ms, 0us, false, 60001ms},
       {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
       {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
       {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
-      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 59902ms},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 59901ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
