@@ -46,7 +46,15 @@ constexpr int kEraseRun = 12;
 
 constexpr uint32_t kBlankLook = 0x80000000;
 
-void Append(std::string& out, int number) { out += std::to_string(number); }
+void Append(std::string& out, int number) {
+  char digits[12];
+  int n = 0;
+  unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  do digits[n++] = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0);
+  if (number < 0) out += '-';
+  while (n > 0) out += digits[--n];
+}
 
 // CSI n final, n left out where it is 1 (the default).
 std::string Csi(int n, char final) {
@@ -371,6 +379,8 @@ void TerminalScreen::DrawRow(std::string& out, Ink& ink, int row, int end, Row& 
     for (int c = first; c <= last; ++c) same += shown[c] == target[c];
     for (int k = 1; k <= kMaxShift && first + k < width; ++k) {
       for (const bool insert : {true, false}) {
+        // The first cell the shift brings must be right.
+        if (insert ? shown[first] != target[first + k] : shown[first + k] != target[first]) continue;
         int matched = 0;
         for (int c = first; c <= last; ++c) {
           const int from = insert ? c - k : c + k;
@@ -673,7 +683,9 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     for (Row& row : shown_) row.fill(kUnknown);
     for (int r = 0; r < shownRows; ++r) std::fill(shown_[r].begin(), shown_[r].begin() + shownColumns, erased);
   }
-  move_ = full ? std::nullopt : FindMove(target, picture);
+  int changedRows = 0;
+  for (int r = 0; r < shownRows && changedRows < 2; ++r) changedRows += shown_[r] != target[r];
+  move_ = full || changedRows < 2 ? std::nullopt : FindMove(target, picture);
   std::vector<Drawing> ways;
   ways.reserve(64);
   Ways(ink_, picture, ways);

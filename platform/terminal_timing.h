@@ -22,6 +22,7 @@
 // turn until the program has read the clock its polls do not wait, so that
 // a program reading the clock every so many polls shows the new minute at
 // once; at most kClockSpin, for a program that has stopped reading it.
+// The sleep to the turn is two: the long one ends kFinalApproach before it.
 #pragma once
 
 #include <chrono>
@@ -47,6 +48,10 @@ class TerminalTiming {
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
   static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
   static constexpr Millis kPastTheMinute{1};  // a sleep until the minute's turn ends this much after it
+  // The kernel may end a sleep late by a thousandth of its length (up to
+  // 100 ms): a long sleep ends this long before the minute's turn, and a
+  // short one reaches it.
+  static constexpr std::chrono::seconds kFinalApproach{1};
   static constexpr std::chrono::seconds kLongestWait{90};  // longer than a minute
 
   explicit TerminalTiming(Clock::time_point start);

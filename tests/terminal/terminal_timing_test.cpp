@@ -190,8 +190,9 @@ TEST_F(TimingTest, APendingEscEndsTheWaitWhenItBecomesTheEscKey) {
 
 // A program waiting for a key sleeps at once, not after a grace time of
 // polls, and as long as nothing needs it: without a clock the longest wait,
-// with one until just past the next turn of the minute; the Linux console's
-// refresh and a pending ESC cut the sleep short.
+// with one until a second before the next turn of the minute (then the rest
+// of the way: the kernel ends long sleeps late); the Linux console's refresh
+// and a pending ESC cut the sleep short.
 TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
   struct Case {
     const char* what;
@@ -202,12 +203,13 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
     Micros wait;
   } cases[] = {
       {"no clock", std::nullopt, 30000ms, 0us, false, TerminalTiming::kLongestWait},
-      {"clock read this minute", 1000ms, 30000ms, 0us, false, 30001ms},
-      {"clock read at the turn", 0ms, 0ms, 0us, false, 60001ms},
+      {"clock read this minute", 1000ms, 30000ms, 0us, false, 29001ms},
+      {"clock read at the turn", 0ms, 0ms, 0us, false, 59001ms},
       {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
       {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
+      {"the last second", 1000ms, 59500ms, 0us, false, 501ms},
       {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
-      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 59901ms},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 58901ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +225,7 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
 // The hint line reads the clock on every 2502nd poll. Asleep, the program
 // wakes just after the turn of the minute; its polls then do not wait, so it
 // reads the clock within 50 ms; then it sleeps until the next minute. An idle
-// minute costs one wake-up and the polls up to the read.
+// minute costs two wake-ups and the polls up to the read.
 TEST_F(TimingTest, AWaitingClockShowsTheNewMinuteWithin50MsAndWakesOnceAMinute) {
   constexpr int kPollsPerRead = 2502;
   constexpr Micros kPollCost = 15us;
@@ -246,7 +248,7 @@ TEST_F(TimingTest, AWaitingClockShowsTheNewMinuteWithin50MsAndWakesOnceAMinute) 
   }
   ASSERT_TRUE(shown.has_value());
   EXPECT_LT(*shown, 50ms);
-  EXPECT_LE(sleeps, 4) << "a sleep to each turn of the minute, and one after each read";
+  EXPECT_LE(sleeps, 6) << "two sleeps to each turn of the minute, one after each read";
   EXPECT_LE(polls, 2 * kPollsPerRead + 10);
 }
 
