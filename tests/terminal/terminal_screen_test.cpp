@@ -378,6 +378,31 @@ TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
   EXPECT_TRUE(AttributeHidesText(0x77, plain));
 }
 
+// A change of pen sends only the parts that change, or a reset and the new
+// pen's parts where that is shorter.
+TEST(SgrChangeTest, SendsOnlyWhatChangesOrAResetWhereShorter) {
+  struct Case {
+    Pen from, to;
+    const char* sgr;
+  };
+  const Pen whiteOnBlue{7, 4}, bold{-1, -1, true}, boldReverse{-1, -1, true, false, true};
+  const Pen everything{-1, -1, true, true, true, true};
+  for (const Case& c : std::vector<Case>{
+           {whiteOnBlue, whiteOnBlue, ""},
+           {whiteOnBlue, {3, 4}, "\x1b[33m"},
+           {whiteOnBlue, {0, 7}, "\x1b[30;47m"},
+           {whiteOnBlue, {15, 12}, "\x1b[97;104m"},
+           {whiteOnBlue, {}, "\x1b[m"},
+           {{}, whiteOnBlue, "\x1b[37;44m"},
+           {boldReverse, {-1, -1, false, false, true}, "\x1b[22m"},
+           {bold, {}, "\x1b[m"},
+           {everything, bold, "\x1b[0;1m"},
+           {{}, {-1, -1, false, false, false, true}, "\x1b[5m"},
+       }) {
+    EXPECT_EQ(SgrChange(c.from, c.to), c.sgr) << AbsoluteSgr(c.from).substr(1) << " to " << AbsoluteSgr(c.to).substr(1);
+  }
+}
+
 class TerminalScreenTest : public ::testing::Test {
  protected:
   Screen screen;
