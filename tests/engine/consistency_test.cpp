@@ -368,9 +368,9 @@ std::optional<std::string> CheckJumps(Harness& h) {
     const std::string text = h.Text();
     const Engine e = h.CurrentEngine();
     // Read after the run: the target moves with the text like every position.
-    size_t target = jump.target == -2   ? h.cb.blockBegin
-                    : jump.target == -1 ? h.cb.blockEnd
-                                        : size_t{e.wa.placeMarkers[jump.target]} - kTextStart;
+    size_t target = jump.target == -2   ? size_t{h.cb.blockBegin}
+                    : jump.target == -1 ? size_t{h.cb.blockEnd}
+                                        : size_t{e.wa.placeMarkers[jump.target] - kTextStart};
     target = std::min(target, text.size());
     const size_t lineStart = target == 0 ? 0 : text.rfind('\n', target - 1) + 1;
     const size_t cursor = h.cb.cursorOffset;
@@ -442,9 +442,9 @@ std::optional<std::string> Check(const Session& s) {
       if (value > length) return where.str() + name + " " + std::to_string(value) + " past the text end " + std::to_string(length);
     }
     for (int i = 0; i < 4; ++i) {
-      const uint16_t marker = wa.placeMarkers[i];
-      if (marker < kTextStart || size_t{marker} - kTextStart > length)
-        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(marker) +
+      const WorkOffset marker = wa.placeMarkers[i];
+      if (marker < kTextStart || size_t{marker - kTextStart} > length)
+        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(uint16_t{marker}) +
                ", outside the text";
     }
     const auto lineStartOf = [&](size_t p) {
