@@ -190,6 +190,7 @@ uint16_t Dos::CurrentDirectory(uint8_t drive, std::string& path) const {
   path.clear();
   if (drive > 26) return dos_error::kInvalidDrive;
   const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
+  if (letter == kCurrentDrive && names_.WorkingDirectoryGone()) return dos_error::kPathNotFound;
   std::optional<std::string> current = names_.CurrentDirectory(letter);
   if (!current) return dos_error::kInvalidDrive;
   path = std::move(*current);

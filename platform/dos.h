@@ -105,7 +105,8 @@ class Dos {
   TimeOfDay GetTime();  // 2Ch
   uint8_t CurrentDrive() const;  // 19h: 0 = A:, 2 = C:
   // 47h: drive 0 = default, 1 = A:. The path has no drive and no leading or
-  // trailing '\'; empty for the root. Returns an error code (15: no drive).
+  // trailing '\'; empty for the root. Returns an error code (15: no drive; 3:
+  // C:'s current directory is gone).
   uint16_t CurrentDirectory(uint8_t drive, std::string& path) const;
 
   DosHandle Open(std::string_view dosPath, uint8_t access);  // 3Dh
