@@ -88,7 +88,7 @@ std::string ContentLostMessage(Application& app, const std::string& name) {
   const std::optional<std::string> copy = editor::EditorWriteEmergencyCopy(app.api, app.instance);
   if (!copy) return "Error while writing output to " + name + "; it is damaged, and no copy could be written";
   const std::string message = "Error while writing output to " + name + "; the text is in " + *copy;
-  return message.size() <= kRowWidth ? message : "Error while writing the file; the text is in " + *copy;
+  return message.size() <= kRowWidth ? message : "Write failed; the text is in " + *copy;
 }
 
 // Takes one key from the console; an extended key is taken whole.

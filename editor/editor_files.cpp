@@ -119,6 +119,15 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     engine::Engine e = api.CurrentEngine();
     engine::QualifyName(e, source.c_str(), spelling);
   }
+  // An extension added to a name in lower case is spelled in lower case
+  // too, so that "notes" finds notes.txt before NOTES.TXT.
+  const std::string_view given = name.substr(name.find_last_of("\\:") + 1);
+  const auto isUpper = [](char c) { return platform::ascii::LowerCase(c) != c; };
+  const auto isLower = [](char c) { return platform::ascii::UpperCase(c) != c; };
+  if (given.find('.') == std::string_view::npos && std::none_of(given.begin(), given.end(), isUpper) &&
+      std::any_of(given.begin(), given.end(), isLower)) {
+    for (size_t i = spelling.rfind('.'); i < spelling.size(); ++i) spelling[i] = platform::ascii::LowerCase(spelling[i]);
+  }
   const std::string qualified = UpperString(spelling);
   if (qualified.size() + 1 > kFileNameBufferSize) return RefuseName(api, cb, qualified, kLoadNameTooLong);
   const uint32_t bufferKey = platform::Linear(cb.fileName);
@@ -184,18 +193,21 @@ uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup) {
     written = dos.Write(file.handle, &end, 1, transferred) == platform::dos_error::kNone &&
               transferred == 1;
   }
+  uint16_t result = kSaveOk;
   if (!written) {
     dos.Discard(file.handle);
-    return kSaveWriteFailed;
+    result = kSaveWriteFailed;
+  } else if (const uint16_t closed = dos.Close(file.handle); closed == platform::dos_error::kContentLost) {
+    result = kSaveContentLost;
+  } else if (closed != platform::dos_error::kNone) {
+    result = inPlace ? kSavePutBack : kSaveCloseFailed;
   }
-  const uint16_t closed = dos.Close(file.handle);
-  if (closed == platform::dos_error::kContentLost) return kSaveContentLost;
-  if (closed != platform::dos_error::kNone) return inPlace ? kSavePutBack : kSaveCloseFailed;
-
-  cb.statusFlags = 0;
+  // The file as this save left it, even a failed one (its old content put
+  // back, or a damaged file) is no change by another program.
   const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
   if (loaded != api.loadedFiles.end()) loaded->second.stamp = dos.Stamp(name);
-  return kSaveOk;
+  if (result == kSaveOk) cb.statusFlags = 0;
+  return result;
 }
 
 bool EditorFileChangedOnDisk(Interface& api, const EditorControlBlock& cb) {
