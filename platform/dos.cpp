@@ -569,11 +569,13 @@ std::optional<std::string> Dos::WriteEmergencyCopy(std::string_view dosPath, std
   const DosName name = names_.Resolve(dosPath);
   std::string directory;
   std::string base = "vell";
-  if (name.driveMapped && !name.parentMissing && name.hasName) {
+  if (name.driveMapped && name.hasName && !name.hostPath.empty()) {
     const std::filesystem::path file(name.hostPath);
-    directory = file.parent_path().string();
     base = file.filename().string();
-    if (std::optional<std::string> written = WriteSaveFile(directory, base, bytes)) return written;
+    if (!name.parentMissing) {
+      directory = file.parent_path().string();
+      if (std::optional<std::string> written = WriteSaveFile(directory, base, bytes)) return written;
+    }
   }
   const std::string home = HomeDirectory();
   if (home.empty() || home == directory) return std::nullopt;
