@@ -26,10 +26,6 @@ char* FileNameBuffer(Interface& api, EditorControlBlock& cb) {
   return reinterpret_cast<char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
 }
 
-uint8_t* TextBytes(Interface& api, EditorControlBlock& cb, uint32_t length) {
-  return api.machine.memory.At(cb.textBuffer, length);
-}
-
 // The length of the text in a file's bytes: up to the first ^Z within the
 // last kCtrlZWindow bytes, or all of them.
 uint32_t TextLengthOf(const uint8_t* bytes, uint32_t size) {
@@ -237,8 +233,8 @@ std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb) {
     // fill, ended by a CR.
     engine::Engine e = api.CurrentEngine();
     const engine::WorkArea& wa = e.wa;
-    const uint16_t textEnd = wa.control.textLength;
-    bytes.assign(reinterpret_cast<const char*>(&e.At(engine::kTextStart)), textEnd - engine::kTextStart);
+    const uint16_t length = e.TextEnd() - e.TextStart();
+    bytes.assign(reinterpret_cast<const char*>(e.Span(e.TextStart(), length)), length);
     if (engine::LineLoaded(e) && !engine::LinePartial(e)) {
       std::string line;
       const int end = engine::LastNonBlank(e) + 1;
@@ -246,7 +242,7 @@ std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb) {
         if (wa.lineBuffer[column] != engine::ascii::kNul) line += static_cast<char>(wa.lineBuffer[column]);
       }
       line += static_cast<char>(engine::ascii::kCr);
-      bytes.replace(wa.lineStart - engine::kTextStart, wa.lineLength, line);
+      bytes.replace(wa.lineStart - e.TextStart(), wa.lineLength, line);
     }
     if (!bytes.empty()) bytes.pop_back();
   }
