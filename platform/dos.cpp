@@ -303,7 +303,7 @@ Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
 
 DosConfig DosConfig::FromEnvironment() {
   DosConfig config;
-  config.driveRoots['C'] = "/";
+  config.driveRoots.insert_or_assign('C', "/");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string name = std::string("VELL_DRIVE_") + letter;
     const char* value = std::getenv(name.c_str());

@@ -186,7 +186,7 @@ void TerminalScreen::MoveTo(std::string& out, int row, int column, const ScreenV
     best += 'H';
   }
   if (row == atRow_ && column == 0) {
-    best = "\r";
+    best.assign(1, '\r');
   } else if (row == atRow_ + 1 && column == 0 && atRow_ >= 0) {
     best = "\r\n";
   } else if (row == atRow_ && atColumn_ >= 0 && column > atColumn_) {
