@@ -2,18 +2,25 @@
 // bound editing and movement keys, run through the editor; after each run
 // the window, the status line, the hardware cursor and the text must agree
 // with what a small independent model of the display derives from the text.
-// A failing session is shrunk to a short script and printed with its seed.
+// A failing session is shrunk to a short script, within a time limit, and
+// printed with its seed.
 //
-// VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt).
+// VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt);
+// VELL_SESSION_SEED=N runs seed N alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +55,7 @@ class Random {
 };
 
 struct Session {
+  uint64_t seed = 0;
   std::string text;
   uint16_t blockBegin = 0;
   uint16_t blockEnd = 0;
@@ -128,15 +136,39 @@ std::string Line(Random& r, bool longLines) {
   return s;
 }
 
-const std::vector<std::string> kMoves = {
-    "<Left>",      "<Right>",      "<Up>",        "<Down>",     "<Home>",    "<End>",
-    "<PgUp>",      "<PgDn>",       "<Ctrl-Left>", "<Ctrl-Right>", "<Ctrl-Home>", "<Ctrl-End>",
-    "<Ctrl-PgUp>", "<Ctrl-PgDn>",  "^W",          "^Z",         "^Q^P",
+// The commands the sessions press, by kind: one table, so that a new command
+// joins the sessions by one line here. Within a kind the generator picks by
+// position, so a seed's session stays the same only while new keys go at
+// the end of their kind.
+enum class KeyKind { kMove, kEdit, kToggle };
+struct SessionKey {
+  const char* keys;
+  KeyKind kind;
 };
-const std::vector<std::string> kEdits = {
-    "<Del>", "<Backspace>", "<Enter>", "<Tab>", "^T", "^Y", "^N", "^Q^Y", "^Q^L",
+constexpr SessionKey kSessionKeys[] = {
+    {"<Left>", KeyKind::kMove},       {"<Right>", KeyKind::kMove},      {"<Up>", KeyKind::kMove},
+    {"<Down>", KeyKind::kMove},       {"<Home>", KeyKind::kMove},       {"<End>", KeyKind::kMove},
+    {"<PgUp>", KeyKind::kMove},       {"<PgDn>", KeyKind::kMove},       {"<Ctrl-Left>", KeyKind::kMove},
+    {"<Ctrl-Right>", KeyKind::kMove}, {"<Ctrl-Home>", KeyKind::kMove},  {"<Ctrl-End>", KeyKind::kMove},
+    {"<Ctrl-PgUp>", KeyKind::kMove},  {"<Ctrl-PgDn>", KeyKind::kMove},  {"^W", KeyKind::kMove},
+    {"^Z", KeyKind::kMove},           {"^Q^P", KeyKind::kMove},
+
+    {"<Del>", KeyKind::kEdit},        {"<Backspace>", KeyKind::kEdit},  {"<Enter>", KeyKind::kEdit},
+    {"<Tab>", KeyKind::kEdit},        {"^T", KeyKind::kEdit},           {"^Y", KeyKind::kEdit},
+    {"^N", KeyKind::kEdit},           {"^Q^Y", KeyKind::kEdit},         {"^Q^L", KeyKind::kEdit},
+
+    {"<Ins>", KeyKind::kToggle},      {"^Q^I", KeyKind::kToggle},       {"^O^T", KeyKind::kToggle},
 };
-const std::vector<std::string> kToggles = {"<Ins>", "^Q^I", "^O^T"};
+
+// The keys of one kind, in table order.
+const std::vector<std::string>& KeysOf(KeyKind kind) {
+  static const auto table = [] {
+    std::vector<std::vector<std::string>> byKind(3);
+    for (const SessionKey& key : kSessionKeys) byKind[static_cast<size_t>(key.kind)].emplace_back(key.keys);
+    return byKind;
+  }();
+  return table[static_cast<size_t>(kind)];
+}
 
 std::vector<std::string> Script(Random& r, bool edits) {
   // Pauses let the redraw pass run (whole or in part) between keys.
@@ -146,12 +178,12 @@ std::vector<std::string> Script(Random& r, bool edits) {
     const int kind = r.Below(100);
     if (kind < 45 || !edits) {
       // Runs of the same movement reach the window's edges.
-      const std::string& key = r.Pick(kMoves);
+      const std::string& key = r.Pick(KeysOf(KeyKind::kMove));
       for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
     } else if (kind < 70) {
-      keys.push_back(r.Pick(kEdits));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kEdit)));
     } else if (kind < 75) {
-      keys.push_back(r.Pick(kToggles));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kToggle)));
     } else if (kind < 78) {
       keys.push_back("<Esc>");
     } else {
@@ -177,6 +209,7 @@ std::vector<std::string> Script(Random& r, bool edits) {
 Session MakeSession(uint64_t seed) {
   Random r(seed);
   Session s;
+  s.seed = seed;
   const bool longLines = r.Chance(25);
   const int lines = r.Chance(10) ? r.Below(3) : r.Below(70);
   for (int i = 0; i < lines; ++i) {
@@ -200,11 +233,10 @@ std::string Joined(const std::vector<std::string>& keys) {
 }
 
 bool MovesOnly(const Session& s) {
+  const std::vector<std::string>& moves = KeysOf(KeyKind::kMove);
   for (const auto& run : s.runs) {
     for (const std::string& k : run) {
-      bool move = false;
-      for (const std::string& m : kMoves) move = move || k == m;
-      if (!move) return false;
+      if (std::find(moves.begin(), moves.end(), k) == moves.end()) return false;
     }
   }
   return true;
@@ -310,8 +342,69 @@ std::string Field(unsigned value, size_t width) {
   return s;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A session that never ends (a loop in the engine that reads no key) would
+// run silently into CTest's time limit: once one session has run this long,
+// the watchdog names its seed and ends the test program.
+constexpr auto kSessionLimit = std::chrono::seconds(10);
+
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void SessionStarts(uint64_t seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seed_ = seed;
+    since_ = Clock::now();
+  }
+  void SessionEnds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    since_.reset();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      if (since_ && Clock::now() - *since_ > kSessionLimit) {
+        std::fprintf(stderr, "seed %llu: a session has run for %lld s without ending (a loop in the engine?)\n",
+                     static_cast<unsigned long long>(seed_),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kSessionLimit).count()));
+        std::_Exit(1);
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  uint64_t seed_ = 0;
+  std::optional<Clock::time_point> since_;
+  std::thread thread_;  // last: starts once the members it reads exist
+};
+
+Watchdog* g_watchdog = nullptr;  // while the test runs
+
+std::optional<std::string> CheckSession(const Session& s);
+
 // Runs the session; returns the first disagreement found, or nothing.
 std::optional<std::string> Check(const Session& s) {
+  if (g_watchdog) g_watchdog->SessionStarts(s.seed);
+  std::optional<std::string> fault = CheckSession(s);
+  if (g_watchdog) g_watchdog->SessionEnds();
+  return fault;
+}
+
+std::optional<std::string> CheckSession(const Session& s) {
   Harness h;
   h.SetText(s.text);
   h.cb.blockBegin = s.blockBegin;
@@ -449,14 +542,26 @@ std::optional<std::string> Check(const Session& s) {
   return std::nullopt;
 }
 
+// How long one run of the test may spend shrinking, all its failing seeds
+// together: a regression that fails every session still reports within
+// seconds, with the smallest sessions found by then.
+constexpr auto kShrinkBudget = std::chrono::seconds(10);
+
+struct Shrunk {
+  Session session;
+  bool complete = true;  // false: the deadline came first
+};
+
 // Shrinks a failing session: fewer keys, then fewer text lines, while it
-// still fails.
-Session Shrink(Session s) {
+// still fails, until nothing more can go or the deadline passes.
+Shrunk Shrink(Session s, Clock::time_point deadline) {
+  const auto late = [&] { return Clock::now() >= deadline; };
   for (bool progress = true; progress;) {
     progress = false;
     for (size_t run = 0; run < s.runs.size(); ++run) {
       for (size_t chunk = s.runs[run].size(); chunk > 0; chunk /= 2) {
         for (size_t i = 0; i + chunk <= s.runs[run].size();) {
+          if (late()) return {s, false};
           Session t = s;
           auto& keys = t.runs[run];
           keys.erase(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i + chunk));
@@ -471,6 +576,7 @@ Session Shrink(Session s) {
     }
     std::vector<std::string> lines = SplitLines(s.text);
     for (size_t i = 0; i < lines.size() && lines.size() > 1;) {
+      if (late()) return {s, false};
       std::vector<std::string> fewer = lines;
       fewer.erase(fewer.begin() + static_cast<long>(i));
       Session t = s;
@@ -487,17 +593,31 @@ Session Shrink(Session s) {
       }
     }
   }
-  return s;
+  return {s, true};
 }
 
-void CheckSeed(uint64_t seed) {
+// Runs one seed's session; a failure reports the seed and the session shrunk
+// within the time left until `deadline` (set when the first seed fails).
+void CheckSeed(uint64_t seed, std::optional<Clock::time_point>& deadline) {
   const Session s = MakeSession(seed);
   const std::optional<std::string> fault = Check(s);
   if (!fault) return;
-  const Session small = Shrink(s);
   std::ostringstream m;
-  m << "seed " << seed << ": " << *fault << "\nshrunk to: " << Check(small).value_or("(passes)")
-    << "\n  text \"" << Visible(small.text) << "\"";
+  m << "seed " << seed << " (VELL_SESSION_SEED=" << seed << " runs it alone): " << *fault;
+  if (!deadline) deadline = Clock::now() + kShrinkBudget;
+  if (Clock::now() >= *deadline) {
+    m << "\nnot shrunk: the time for shrinking is spent";
+    ADD_FAILURE() << m.str();
+    return;
+  }
+  const Shrunk shrunk = Shrink(s, *deadline);
+  const Session& small = shrunk.session;
+  size_t keys = 0;
+  for (const auto& run : small.runs) keys += run.size();
+  const size_t lines = SplitLines(small.text).size();
+  m << "\nshrunk to " << keys << (keys == 1 ? " key" : " keys") << " and " << lines << (lines == 1 ? " line" : " lines")
+    << (shrunk.complete ? "" : " (stopped by the time limit, not the smallest)") << ": "
+    << Check(small).value_or("(passes)") << "\n  text \"" << Visible(small.text) << "\"";
   if (small.blockShown || small.blockBegin != small.blockEnd)
     m << "\n  block " << small.blockBegin << ".." << small.blockEnd << (small.blockShown ? " shown" : " hidden");
   for (size_t run = 0; run < small.runs.size(); ++run) m << "\n  run " << run + 1 << ": " << Joined(small.runs[run]);
@@ -505,13 +625,23 @@ void CheckSeed(uint64_t seed) {
 }
 
 TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
+  Watchdog watchdog;
+  g_watchdog = &watchdog;
+  struct Unset {
+    ~Unset() { g_watchdog = nullptr; }
+  } unset;
+  std::optional<Clock::time_point> deadline;
+  if (const char* one = std::getenv("VELL_SESSION_SEED")) {
+    CheckSeed(std::strtoull(one, nullptr, 10), deadline);
+    return;
+  }
   if (const char* hunt = std::getenv("VELL_SESSION_SEEDS")) {
     const long count = std::strtol(hunt, nullptr, 10);
-    for (long seed = 1; seed <= count; ++seed) CheckSeed(static_cast<uint64_t>(seed));
+    for (long seed = 1; seed <= count; ++seed) CheckSeed(static_cast<uint64_t>(seed), deadline);
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 863u, 1501u, 2700u}) CheckSeed(seed);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 863u, 1501u, 2700u}) CheckSeed(seed, deadline);
 }
 
 }  // namespace
