@@ -59,7 +59,7 @@ trap 'fatal "the script ran out of time (E2E_TIMEOUT)"' TERM
 
 # The whole script gets a time limit, so a hung program fails instead of
 # hanging the suite.
-( trap - ERR; sleep "${E2E_TIMEOUT:-100}"; kill -TERM $$ ) >/dev/null 2>&1 &
+( trap - ERR; sleep "${E2E_TIMEOUT:-60}"; kill -TERM $$ ) >/dev/null 2>&1 &
 e2e_watchdog=$!
 
 # The pane runs this: modes before, the program, its exit code, modes after,

@@ -167,7 +167,7 @@ TEST_F(InRun, PendingKeysShowOnlyWhileTheUserWaits) {
   EXPECT_EQ(GetCommand(*e).kind, Kind::Nothing);
   EXPECT_EQ(StatusRow(3), "^Kz");
   EXPECT_EQ(wa().prefixWidth, 4);
-  EXPECT_EQ(h.ScreenAttrs(1)[1], wa().video.attributeSet[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(h.ScreenAttrs(1)[1], wa().video.attributeSet[ATTR_NORMAL]);
 }
 
 TEST_F(InRun, AnExitTypedWhileOutputIsOffStillDrawsTheEndOfTheRun) {
@@ -209,7 +209,7 @@ TEST(EditLoopTest, DroppedPrefixIsBlankedAtTheNextPass) {
   // The first pause lets the status line be drawn whole before the keys.
   EXPECT_EQ(h.Run("<idle:200>^K<idle:2>z^Kq"), 0);
   EXPECT_EQ(h.ScreenRow(1).substr(1, 4), "    ");
-  EXPECT_EQ(h.ScreenAttrs(1)[1], h.CurrentEngine().wa.video.attributeSet[ATTR_LOW]);
+  EXPECT_ATTRIBUTE_EQ(h.ScreenAttrs(1)[1], h.CurrentEngine().wa.video.attributeSet[ATTR_LOW]);
 }
 
 TEST(EditLoopTest, QueuedExitEndsTheRunWithoutWaitingForTheKeyboard) {

@@ -11,9 +11,13 @@
 
 #include "platform/terminal_cp437.h"
 #include "platform/terminal_screen.h"
+#include "support/printing.h"
 
 namespace vell::platform {
 namespace {
+
+using test::AttributeName;
+using test::TerminalText;
 
 // A terminal with autowrap off that understands what the renderer sends:
 // CUP, CUF, ED 2, SGR (kept per cell as the whole sequence), DEC private
@@ -142,9 +146,12 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
       const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
       const char32_t glyph = AttributeHidesText(attribute, style) ? U' ' : cp437::Glyph(character);
-      if (terminal.glyphs[r * terminal.columns + c] != glyph ||
-          terminal.pens[r * terminal.columns + c] != sgr[attribute]) {
-        if (++mismatches <= 5) ADD_FAILURE() << "cell at terminal row " << r << ", column " << c;
+      const char32_t shown = terminal.glyphs[r * terminal.columns + c];
+      const std::string& pen = terminal.pens[r * terminal.columns + c];
+      if ((shown != glyph || pen != sgr[attribute]) && ++mismatches <= 5) {
+        ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << " shows U+" << std::hex
+                      << unsigned{shown} << " in " << TerminalText(pen) << ", the screen has U+" << unsigned{glyph}
+                      << " in " << AttributeName(attribute) << ", which is " << TerminalText(sgr[attribute]);
       }
     }
   }
@@ -206,8 +213,8 @@ TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
            {0x70, mono, "\x1b[0;7m"},
            {0x87, mono, "\x1b[0;5m"},
        }) {
-    EXPECT_EQ(AttributeSgr(c.attribute, c.style), c.sgr)
-        << "attribute " << std::hex << int{c.attribute} << (c.style.monochrome ? " mono" : "")
+    EXPECT_EQ(TerminalText(AttributeSgr(c.attribute, c.style)), TerminalText(c.sgr))
+        << "attribute " << AttributeName(c.attribute) << (c.style.monochrome ? " mono" : "")
         << (c.style.colour ? "" : " no colour") << (c.style.blink ? "" : " bright");
   }
   EXPECT_TRUE(AttributeHidesText(0x00, mono));
@@ -227,6 +234,8 @@ class TerminalScreenTest : public ::testing::Test {
     terminal.Play(bytes);
     return bytes;
   }
+  // The next frame as TerminalText, for comparing with what it should be.
+  std::string Sent() { return TerminalText(Frame()); }
 };
 
 TEST_F(TerminalScreenTest, FirstFrameDrawsEverythingAndTheCursor) {
@@ -244,18 +253,18 @@ TEST_F(TerminalScreenTest, DiffSendsOnlyTheChangedCells) {
   screen.Cursor(0, 0);
   Frame();
   screen.Put(10, 40, "x");
-  EXPECT_EQ(Frame(), "\x1b[11;41Hx\x1b[H");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;41Hx\x1b[H"));
   screen.Cursor(10, 41);
-  EXPECT_EQ(Frame(), "\x1b[11;42H") << "a cursor move alone";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;42H")) << "a cursor move alone";
   screen.Put(10, 41, "yz", 0x70);
   screen.Cursor(10, 43);
-  EXPECT_EQ(Frame(), "\x1b[0;30;47myz") << "the cursor is already where the text ends";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[0;30;47myz")) << "the cursor is already where the text ends";
   // Two changes three cells apart on one row: the unchanged cells between
   // cost less to write again than a cursor move.
   screen.Put(5, 10, "a");
   screen.Put(5, 13, "b");
   screen.Cursor(5, 14);
-  EXPECT_EQ(Frame(), "\x1b[6;11H\x1b[0;37;40ma  b");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[6;11H\x1b[0;37;40ma  b"));
   ExpectShows(terminal, screen);
 }
 
@@ -266,7 +275,7 @@ TEST_F(TerminalScreenTest, SynchronizedOutputWrapsEachFrame) {
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   EXPECT_EQ(Frame(), "");
   screen.Put(1, 1, "q");
-  EXPECT_EQ(Frame(), "\x1b[?2026h\x1b[2;2Hq\x1b[H\x1b[?2026l");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[?2026h\x1b[2;2Hq\x1b[H\x1b[?2026l"));
 }
 
 TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
@@ -277,7 +286,7 @@ TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
   for (size_t at = bytes.find("\x1b[0"); at != std::string::npos; at = bytes.find("\x1b[0", at + 1)) {
     std::string sgr = bytes.substr(at, bytes.find('m', at) - at + 1);
     EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;1m" || sgr == "\x1b[0;7m" || sgr == "\x1b[0;1;7m")
-        << sgr.substr(1);
+        << TerminalText(sgr);
   }
 }
 
@@ -302,7 +311,7 @@ TEST_F(TerminalScreenTest, ASmallerTerminalShowsThePartAroundTheCursor) {
   Frame();
   ExpectShows(terminal, screen, 1);
   screen.Cursor(10, 3);
-  EXPECT_EQ(Frame(), "\x1b[10;4H") << "the shown part moves only when the cursor leaves it";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[10;4H")) << "the shown part moves only when the cursor leaves it";
   screen.Cursor(0, 0);
   Frame();
   ExpectShows(terminal, screen, 0);
