@@ -44,6 +44,18 @@ keys n
 expect_eq "^K^Q N: exit code" "$(wait_exit)" 0
 cmp -s "$e2e_work/notes.txt" "$e2e_work/before" || fail "answering N saved the file"
 
+step "a prefix key, then an extended key: the two complete nothing and do nothing"
+start 25 "$vell" notes.txt
+wait_for "Xsecond line"
+keys C-q Left C-q Up C-k F10 C-k M-p  # no "K", "H", "D"; Alt-P is no ^Y
+keys -l '.'
+wait_for ".hello world!!"
+wait_row 4 "^│Xsecond line"
+keys C-k C-q
+wait_for "File modified. Save it? (Y/N)"
+keys n
+expect_eq "prefix and extended key: exit code" "$(wait_exit)" 0
+
 # A hangup or a crash while editing: the terminal restored, the prompt on a
 # fresh line, the file as it was.
 for ending in HUP SEGV; do

@@ -275,6 +275,8 @@ TEST_F(Prompt, EditingAndRecall) {
       {"hello", "^P^A<Enter>", "\x01", "Find: ^A"},
       {"", "a^P<Left>b<Enter>", "ab", "Find: ab"},
       {"", "a^Kzb^Y<Enter>", "ab", "Find: ab"},
+      // Alt-Y's scan code 15h is ^U: it must not abandon the prompt.
+      {"", "a^Q<Left>^K<Alt-Y>b<Enter>", "ab", "Find: ab"},
       // Any other first key, even one that does nothing, keeps the offered answer.
       {"hello", "^Kzx<Enter>", "hellox", "Find: hellox"},
       {"hello", "<Up>x<Enter>", "hellox", "Find: hellox"},
