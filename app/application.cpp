@@ -8,13 +8,11 @@
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
+#include "platform/ascii.h"
 
 namespace vell::app {
 
 namespace {
-
-// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-constexpr uint8_t kAppExitCommands[10] = {2, 0x0B, 0x11, 2, 0x00, 0x44, 2, 0x0B, 0x13, 0};
 
 constexpr uint16_t kWorkSize = 0xFFE0;
 constexpr uint8_t kWindowLeft = 2, kWindowTop = 2, kWindowRight = 79, kWindowBottom = 23;
@@ -22,7 +20,7 @@ constexpr uint16_t kModeFlags = engine::MF_INSERT | engine::MF_INDENT;
 
 }  // namespace
 
-Application::Application(platform::Machine& m) : machine(m), api(m) {
+Application::Application(platform::Machine& m) : machine(m), commandLine(ParseCommandLine(m)), api(m) {
   exitCommands = machine.statics.Place(kAppExitCommands, sizeof kAppExitCommands);
   eventProc = machine.procedures.Register([this](uint16_t kind, uint16_t lockBits) -> uint32_t {
     OnEditorEvent(*this, kind, lockBits);
@@ -38,7 +36,7 @@ uint16_t InitInstance(Application& app) {
 
 std::string GetFileNameToEdit(Application& app) {
   platform::Machine& machine = app.machine;
-  if (machine.ArgumentCount() >= 1) return machine.Argument(0);
+  if (app.commandLine.file) return *app.commandLine.file;
   machine.console.Write("Enter file name to edit: ");
   std::string name = machine.console.ReadLine();
   if (name.empty()) machine.Exit(0);
@@ -47,10 +45,14 @@ std::string GetFileNameToEdit(Application& app) {
 
 void ReportInitError(Application& app, uint16_t code) {
   if (code == editor::kInitReady) return;
+  EndWithConsoleMessage(app, code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
+                                                           : "Unknown load error");
+}
+
+void EndWithConsoleMessage(Application& app, std::string_view message) {
   platform::Console& console = app.machine.console;
   console.GotoXY(1, 25);
-  console.Write(code == editor::kInitNoMemory ? "Insufficient heap space for text buffer"
-                                              : "Unknown load error");
+  console.Write(message);
   console.WriteLine();
   app.machine.Exit(1);
 }
@@ -145,7 +147,7 @@ bool AskYesNo(Application& app, std::string_view question) {
     bool extended = false;
     const uint8_t key = ReadWholeKey(app.machine.console, extended);
     if (extended) continue;
-    const uint8_t upper = key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 0x20) : key;
+    const uint8_t upper = platform::ascii::UpperCase(key);
     if (upper == 'Y') return true;
     if (upper == 'N') return false;
   }

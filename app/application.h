@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "editor/editor_instance.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace vell::app {
@@ -18,12 +20,21 @@ constexpr int16_t kExitAbandon = 0;    // ^K^Q
 constexpr int16_t kExitResize = 1;     // F10
 constexpr int16_t kExitRedraw = 2;     // ^K^S
 
+// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
+// Read by the key installer too, which keeps the installed keys clear of it.
+inline constexpr uint8_t kAppExitCommands[10] = {
+    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('Q'),
+    2, 0x00,                             platform::keys::scan::kF10,
+    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('S'),
+    0};
+
 struct Application {
   explicit Application(platform::Machine& machine);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   platform::Machine& machine;
+  CommandLine commandLine;
   editor::Interface api;
   editor::EditorControlBlock instance{};
   std::string fileName;
@@ -47,6 +58,9 @@ uint16_t InitInstance(Application& app);
 
 std::string GetFileNameToEdit(Application& app);
 void ReportInitError(Application& app, uint16_t code);
+// A failure before the editor is set up: the message on the bottom row, then
+// the program ends with exit code 1.
+[[noreturn]] void EndWithConsoleMessage(Application& app, std::string_view message);
 void ReportLoadError(Application& app, uint16_t code, const std::string& name);
 // Returns true when there was nothing to report.
 bool ReportSaveError(Application& app, uint16_t code, const std::string& name);

@@ -8,6 +8,7 @@
 
 #include "app/hint_line.h"
 #include "editor/editor_paths.h"
+#include "platform/keys.h"
 #include "platform/memory_map.h"
 
 namespace vell::app {
@@ -29,11 +30,14 @@ constexpr uint8_t kMaxBottom = 22;
 constexpr uint8_t kMinWidthStep = 30;   // right - left
 constexpr uint8_t kMinHeightStep = 3;   // bottom - top
 
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanDown = 0x50;
+constexpr uint8_t kEnter = platform::keys::Char(platform::keys::kEnter);
+constexpr uint8_t kScanUp = platform::keys::scan::kUp;
+constexpr uint8_t kScanLeft = platform::keys::scan::kLeft;
+constexpr uint8_t kScanRight = platform::keys::scan::kRight;
+constexpr uint8_t kScanDown = platform::keys::scan::kDown;
 
 // The start keys of a redraw-only run: ^K^S, which the exit table ends at once.
-constexpr std::string_view kRedrawRunKeys = "\x0B\x13";
+constexpr char kRedrawRunKeys[] = {platform::keys::ControlCode('K'), platform::keys::ControlCode('S'), 0};
 
 // The shift-state word at 0040h:0017h. This machine has no keyboard
 // interrupt to keep it current: the BIOS shift-state service brings it up to

@@ -13,8 +13,15 @@
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::printf("Usage: vell [FILE]\nEdits FILE full-screen on the terminal; without FILE, asks for its name.\n"
-                "  --help     show this help\n  --version  show the version\n");
+    std::printf(
+        "Usage: vell [-e ERRORFILE] [FILE]\n"
+        "Edits FILE full-screen on the terminal; without FILE, asks for its name.\n"
+        "  -e, --errors ERRORFILE  open FILE at the first error that ERRORFILE, a compiler's\n"
+        "                          messages (NAME:LINE:COLUMN: TEXT), reports for it; Alt-X\n"
+        "                          and Alt-E step to the next and the previous error, e.g.\n"
+        "                            gcc -c x.c 2> x.err; vell -e x.err x.c\n"
+        "  --help                  show this help\n"
+        "  --version               show the version\n");
     return 0;
   }
   if (!arguments.empty() && arguments[0] == "--version") {

@@ -3,6 +3,7 @@
 #include "app/program.h"
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/frame.h"
 #include "app/hint_line.h"
 #include "editor/editor_files.h"
@@ -12,6 +13,7 @@ namespace vell::app {
 namespace {
 
 int RunMain(Application& app) {
+  const std::optional<std::string> errorReport = ReadErrorReport(app);
   app.fileName = GetFileNameToEdit(app);
   // An empty first argument is an empty name: like an empty answer to the
   // prompt, it ends the program at once (it would otherwise become the name
@@ -25,11 +27,14 @@ int RunMain(Application& app) {
   ReportLoadError(app, app.lastResult, editor::EditorFileName(app.api, app.instance));
 
   editor::EditorReset(app.api, app.instance);
+  if (errorReport) AttachErrors(app, *errorReport);
   ShowHintLine(app);
 
   do {
     DrawFrameAndTitle(app);
     app.lastExitCode = editor::EditorRun(app.api, app.instance, "");
+    // Only the first run starts on an error.
+    app.instance.modeFlags &= static_cast<uint16_t>(~engine::MF_SEEK_ERROR);
   } while (!HandleExitCode(app, app.lastExitCode));
 
   app.machine.console.ClearScreen();

@@ -1,69 +1,19 @@
-// File-name qualification over the system's current drive and directory,
-// the conversions between counted and NUL-terminated strings, and the
+// File-name qualification (the engine's, on the current WorkArea), the
+// conversions between counted and NUL-terminated strings, and the
 // screen-write entry points on the current WorkArea's screen layer.
 #include "editor/editor_paths.h"
 
 #include <cstring>
 
+#include "engine/file_names.h"
 #include "engine/screen.h"
+#include "platform/ascii.h"
 
 namespace vell::editor {
 
 namespace {
 
 constexpr size_t kCountedMax = 255;
-
-// Bytes that end a file name: 00h..20h and the eleven below.
-bool EndsFileName(uint8_t c) {
-  return c <= 0x20 || std::strchr("\"+,/;<=>[]|", c) != nullptr;
-}
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
-
-// The default extension of the current WorkArea's options copy.
-std::string DefaultExtension(Interface& api) {
-  engine::Engine e = api.CurrentEngine();
-  const char* extension = reinterpret_cast<const char*>(e.Far(e.wa.options.defaultExtension, 8));
-  return std::string(extension, strnlen(extension, 8));
-}
-
-// The qualification itself, into a string of any length.
-Qualified Qualify(Interface& api, const char* source, std::string& out) {
-  platform::Dos& dos = api.machine.dos;
-  const auto* s = reinterpret_cast<const uint8_t*>(source);
-  out.clear();
-
-  char drive;
-  const uint8_t first = Upper(s[0]);
-  if (first >= 0x20 && s[1] == ':') {
-    drive = static_cast<char>(first);
-    s += 2;
-  } else {
-    drive = static_cast<char>('A' + dos.CurrentDrive());
-  }
-  out += drive;
-  out += ':';
-
-  if (*s != '\\') {
-    out += '\\';
-    std::string directory;
-    const uint8_t driveNumber = static_cast<uint8_t>(static_cast<uint8_t>(drive) - 0x40);
-    if (dos.CurrentDirectory(driveNumber, directory) == platform::dos_error::kNone &&
-        !directory.empty()) {
-      out += directory;
-      out += '\\';
-    }
-  }
-
-  while (!EndsFileName(*s)) out += static_cast<char>(*s++);
-  if (*s >= 0x20) return Qualified::Cut;
-
-  const size_t lastSeparator = out.rfind('\\');
-  if (out.find('.', lastSeparator == std::string::npos ? 0 : lastSeparator) == std::string::npos) {
-    out += DefaultExtension(api);
-  }
-  return Qualified::Complete;
-}
 
 }  // namespace
 
@@ -76,21 +26,13 @@ void StringToAsciiz(std::string_view text, char* destination) {
 }
 
 std::string UpperString(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
-  return upper;
+  return platform::ascii::UpperCased(text);
 }
 
 Qualified QualifyFileName(Interface& api, const char* source, char* destination,
                           size_t capacity) {
-  std::string qualified;
-  const Qualified result = Qualify(api, source, qualified);
-  if (qualified.size() + 1 > capacity) {
-    if (capacity > 0) destination[0] = '\0';
-    return Qualified::TooLong;
-  }
-  std::memcpy(destination, qualified.c_str(), qualified.size() + 1);
-  return result;
+  engine::Engine e = api.CurrentEngine();
+  return engine::QualifyFileName(e, source, destination, capacity);
 }
 
 std::string FullFileName(Interface& api, std::string_view name) {
@@ -99,7 +41,8 @@ std::string FullFileName(Interface& api, std::string_view name) {
   // The whole qualified name, however long: a caller whose buffer it does
   // not fit refuses it rather than cutting it into another file's name.
   std::string qualified;
-  Qualify(api, source.c_str(), qualified);
+  engine::Engine e = api.CurrentEngine();
+  engine::QualifyName(e, source.c_str(), qualified);
   return UpperString(qualified);
 }
 

@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "editor/editor_instance.h"
+#include "engine/file_names.h"
 
 namespace vell::editor {
 
 constexpr uint8_t ATTR_CODE = 0xFF;
 
-enum class Qualified { Complete, Cut, TooLong };
+using engine::Qualified;
 
 std::string AsciizToString(const char* text);       // at most 255 characters
 void StringToAsciiz(std::string_view text, char* destination);  // length + 1 bytes

@@ -3,6 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
+
+namespace vell::engine {
+
+// The program's one case helper, for the engine's own use unqualified.
+using platform::ascii::UpperCase;
+
+}  // namespace vell::engine
+
 namespace vell::engine::ascii {
 
 constexpr uint8_t kNul = 0x00;

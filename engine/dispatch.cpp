@@ -3,7 +3,7 @@
 // the exit table and the two key tables, and command dispatch.
 #include "engine/dispatch.h"
 
-#include <array>
+#include <iterator>
 #include <cassert>
 #include <cstring>
 
@@ -19,6 +19,7 @@
 #include "engine/text/editing.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/window.h"
+#include "platform/keys.h"
 
 namespace vell::engine {
 
@@ -28,25 +29,16 @@ using Handler = void (*)(Engine&);
 
 // Handler number -> handler; the default dispatch table names handler i for
 // command i.
-constexpr std::array<Handler, kCommandCount> kHandlers = {
-    NewLine,          CharLeft,        CharRight,      WordLeft,       WordRight,
-    LineUp,           LineDown,        ScrollUp,       ScrollDown,     PageUp,
-    PageDown,         LineBegin,       LineEnd,        TopOfWindow,    BottomOfWindow,
-    TopOfText,        EndOfText,       NoOperation,    NoOperation,    PreviousError,
-    NextError,        JumpToBlockBegin, JumpToBlockEnd, PreviousPosition, JumpToMarker0,
-    JumpToMarker1,    JumpToMarker2,   JumpToMarker3,  ToggleInsert,   InsertLine,
-    DeleteLine,       DeleteToLineEnd, DeleteWord,     DeleteChar,     DeleteCharLeft,
-    MarkBlockBegin,   MarkBlockEnd,    MarkWord,       ToggleBlock,    SetMarker0,
-    SetMarker1,       SetMarker2,      SetMarker3,     CopyBlock,      MoveBlock,
-    DeleteBlock,      ReadBlock,       WriteBlock,     NoOperation,    PrintBlock,
-    EndEdit,          Tab,             ToggleIndent,   ToggleTabMode,  NoOperation,
-    NoOperation,      NoOperation,     NoOperation,    RestoreLine,    Find,
-    Replace,          RepeatFind,      LiteralChar,
+constexpr Handler kHandlers[] = {
+#define VELL_COMMAND_HANDLER(command, handler, primary, secondary) handler,
+    VELL_COMMANDS(VELL_COMMAND_HANDLER)
+#undef VELL_COMMAND_HANDLER
 };
+static_assert(std::size(kHandlers) == kCommandCount);
 
 constexpr uint16_t kStartQueueSize = 256;
 constexpr uint8_t kNoScan = 0xFF;
-constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlC = platform::keys::ControlCode('C');
 
 uint8_t* StartQueue(Engine& e) { return e.Far(e.wa.control.startCommands, kStartQueueSize); }
 
@@ -254,7 +246,7 @@ void RunCommand(Engine& e, uint8_t index) {
   Handler handler = NoOperation;
   if (index < kCommandCount) {
     const uint16_t number = InstalledArea(e).dispatch[index];
-    if (number < kHandlers.size()) handler = kHandlers[number];
+    if (number < std::size(kHandlers)) handler = kHandlers[number];
   }
   handler(e);
 }

@@ -5,8 +5,8 @@
 // exactly once in the executable and can patch the tables in place.
 #include "engine/install_area.h"
 
-#include <array>
 #include <cassert>
+#include <iterator>
 
 #include "engine/engine.h"
 
@@ -14,93 +14,41 @@ namespace vell::engine {
 
 namespace {
 
-// One key sequence of the default tables: up to 3 key bytes. An extended key
-// is 00h followed by its scan code; {1, {0xFF}} is the "no key" marker.
-struct Binding {
-  uint8_t length;
-  uint8_t bytes[3];
+// The default key sequences by command number.
+namespace spelled {
+using namespace key_spelling;
+constexpr CommandKeys kDefaults[] = {
+#define VELL_COMMAND_KEYS(command, handler, primary, secondary) {primary, secondary},
+    VELL_COMMANDS(VELL_COMMAND_KEYS)
+#undef VELL_COMMAND_KEYS
 };
+}  // namespace spelled
+using spelled::kDefaults;
+static_assert(std::size(kDefaults) == kCommandCount);
 
-constexpr Binding None() { return {1, {0xFF, 0, 0}}; }
-constexpr Binding Key(uint8_t b) { return {1, {b, 0, 0}}; }
-constexpr Binding Extended(uint8_t scan) { return {2, {0x00, scan, 0}}; }
-constexpr Binding Pair(uint8_t first, uint8_t second) { return {2, {first, second, 0}}; }
-
-constexpr uint8_t kCtrlK = 0x0B;
-constexpr uint8_t kCtrlO = 0x0F;
-constexpr uint8_t kCtrlQ = 0x11;
-
-struct DefaultBinding {
-  Binding primary;
-  Binding secondary;
+constexpr const char* kNames[] = {
+#define VELL_COMMAND_NAME(command, handler, primary, secondary) #handler,
+    VELL_COMMANDS(VELL_COMMAND_NAME)
+#undef VELL_COMMAND_NAME
 };
+static_assert(std::size(kNames) == kCommandCount);
 
-// Index = command number (see `Command`).
-constexpr std::array<DefaultBinding, kCommandCount> kDefaults = {{
-    /*  0 NewLine          */ {Key(0x0D), Key(0x0D)},
-    /*  1 CharLeft         */ {Extended(0x4B), Key(0x13)},
-    /*  2 CharRight        */ {Extended(0x4D), Key(0x04)},
-    /*  3 WordLeft         */ {Extended(0x73), Key(0x01)},
-    /*  4 WordRight        */ {Extended(0x74), Key(0x06)},
-    /*  5 LineUp           */ {Extended(0x48), Key(0x05)},
-    /*  6 LineDown         */ {Extended(0x50), Key(0x18)},
-    /*  7 ScrollUp         */ {None(), Key(0x17)},
-    /*  8 ScrollDown       */ {None(), Key(0x1A)},
-    /*  9 PageUp           */ {Extended(0x49), Key(0x12)},
-    /* 10 PageDown         */ {Extended(0x51), Key(0x03)},
-    /* 11 LineBegin        */ {Extended(0x47), Pair(kCtrlQ, 0x13)},
-    /* 12 LineEnd          */ {Extended(0x4F), Pair(kCtrlQ, 0x04)},
-    /* 13 TopOfWindow      */ {Extended(0x77), Pair(kCtrlQ, 0x05)},
-    /* 14 BottomOfWindow   */ {Extended(0x75), Pair(kCtrlQ, 0x18)},
-    /* 15 TopOfText        */ {Extended(0x84), Pair(kCtrlQ, 0x12)},
-    /* 16 EndOfText        */ {Extended(0x76), Pair(kCtrlQ, 0x03)},
-    /* 17 NoOperation      */ {None(), None()},
-    /* 18 NoOperation      */ {None(), None()},
-    /* 19 PreviousError    */ {Extended(0x12), None()},
-    /* 20 NextError        */ {Extended(0x2D), None()},
-    /* 21 JumpToBlockBegin */ {None(), Pair(kCtrlQ, 0x02)},
-    /* 22 JumpToBlockEnd   */ {None(), Pair(kCtrlQ, 0x0B)},
-    /* 23 PreviousPosition */ {None(), Pair(kCtrlQ, 0x10)},
-    /* 24 JumpToMarker0    */ {None(), Pair(kCtrlQ, '0')},
-    /* 25 JumpToMarker1    */ {None(), Pair(kCtrlQ, '1')},
-    /* 26 JumpToMarker2    */ {None(), Pair(kCtrlQ, '2')},
-    /* 27 JumpToMarker3    */ {None(), Pair(kCtrlQ, '3')},
-    /* 28 ToggleInsert     */ {Extended(0x52), Key(0x16)},
-    /* 29 InsertLine       */ {None(), Key(0x0E)},
-    /* 30 DeleteLine       */ {None(), Key(0x19)},
-    /* 31 DeleteToLineEnd  */ {None(), Pair(kCtrlQ, 0x19)},
-    /* 32 DeleteWord       */ {None(), Key(0x14)},
-    /* 33 DeleteChar       */ {Extended(0x53), Key(0x07)},
-    /* 34 DeleteCharLeft   */ {Key(0x08), Key(0x7F)},
-    /* 35 MarkBlockBegin   */ {Extended(0x41), Pair(kCtrlK, 0x02)},
-    /* 36 MarkBlockEnd     */ {Extended(0x42), Pair(kCtrlK, 0x0B)},
-    /* 37 MarkWord         */ {None(), Pair(kCtrlK, 0x14)},
-    /* 38 ToggleBlock      */ {None(), Pair(kCtrlK, 0x08)},
-    /* 39 SetMarker0       */ {None(), Pair(kCtrlK, '0')},
-    /* 40 SetMarker1       */ {None(), Pair(kCtrlK, '1')},
-    /* 41 SetMarker2       */ {None(), Pair(kCtrlK, '2')},
-    /* 42 SetMarker3       */ {None(), Pair(kCtrlK, '3')},
-    /* 43 CopyBlock        */ {None(), Pair(kCtrlK, 0x03)},
-    /* 44 MoveBlock        */ {None(), Pair(kCtrlK, 0x16)},
-    /* 45 DeleteBlock      */ {None(), Pair(kCtrlK, 0x19)},
-    /* 46 ReadBlock        */ {None(), Pair(kCtrlK, 0x12)},
-    /* 47 WriteBlock       */ {None(), Pair(kCtrlK, 0x17)},
-    /* 48 NoOperation      */ {None(), None()},
-    /* 49 PrintBlock       */ {None(), Pair(kCtrlK, 0x10)},
-    /* 50 EndEdit          */ {None(), Pair(kCtrlK, 0x04)},
-    /* 51 Tab              */ {None(), Key(0x09)},
-    /* 52 ToggleIndent     */ {None(), Pair(kCtrlQ, 0x09)},
-    /* 53 ToggleTabMode    */ {None(), Pair(kCtrlO, 0x14)},
-    /* 54 NoOperation      */ {None(), None()},
-    /* 55 NoOperation      */ {None(), None()},
-    /* 56 NoOperation      */ {None(), None()},
-    /* 57 NoOperation      */ {None(), None()},
-    /* 58 RestoreLine      */ {None(), Pair(kCtrlQ, 0x0C)},
-    /* 59 Find             */ {None(), Pair(kCtrlQ, 0x06)},
-    /* 60 Replace          */ {None(), Pair(kCtrlQ, 0x01)},
-    /* 61 RepeatFind       */ {None(), Key(0x0C)},
-    /* 62 LiteralChar      */ {None(), Key(0x10)},
-}};
+// One table: each sequence as its length byte and its bytes, then zeros.
+template <size_t N>
+constexpr void WriteTable(uint8_t (&table)[N], KeySequence CommandKeys::*which) {
+  size_t at = 0;
+  for (const CommandKeys& keys : kDefaults) {
+    const KeySequence& sequence = keys.*which;
+    table[at++] = sequence.length;
+    for (uint8_t i = 0; i < sequence.length; ++i) table[at++] = sequence.bytes[i];
+  }
+  while (at < N) table[at++] = 0;
+}
+
+constexpr void WriteKeyTables(InstallationArea& area) {
+  WriteTable(area.primaryKeys, &CommandKeys::primary);
+  WriteTable(area.secondaryKeys, &CommandKeys::secondary);
+}
 
 // The word delimiters, then TAB, space and NUL; the first "A" ends the list.
 constexpr char kDelimiterText[] = "<>,[].*+-/$:=(){}^#\\';";
@@ -117,17 +65,8 @@ consteval InstallationArea MakeInstallationArea() {
   for (size_t i = 0; i < sizeof(area.signature); ++i) area.signature[i] = kSignature[i];
   area.version = 0x01;
 
-  size_t primary = 0;
-  size_t secondary = 0;
-  for (const DefaultBinding& d : kDefaults) {
-    area.primaryKeys[primary++] = d.primary.length;
-    for (uint8_t i = 0; i < d.primary.length; ++i) area.primaryKeys[primary++] = d.primary.bytes[i];
-    area.secondaryKeys[secondary++] = d.secondary.length;
-    for (uint8_t i = 0; i < d.secondary.length; ++i) {
-      area.secondaryKeys[secondary++] = d.secondary.bytes[i];
-    }
-  }
-  // The zero length byte that ends each table, and the rest, stay zero.
+  // The zero length byte after the last sequence ends each table.
+  WriteKeyTables(area);
 
   size_t d = 0;
   for (uint16_t i = 0; i < kDelimiterCount; ++i) area.delimiters[d++] = static_cast<uint8_t>(kDelimiterText[i]);
@@ -149,6 +88,17 @@ const InstallationArea& InstalledArea(Engine& e) {
   assert(!block.IsNull() && "the engine's initialisation names the block in force");
   return *reinterpret_cast<const InstallationArea*>(e.Far(block, sizeof(InstallationArea)));
 }
+
+const char* CommandName(uint8_t index) {
+  return index < kCommandCount ? kNames[index] : "NoOperation";
+}
+
+const CommandKeys& DefaultBindings(uint8_t index) {
+  assert(index < kCommandCount);
+  return kDefaults[index];
+}
+
+void ResetKeyTables(InstallationArea& area) { WriteKeyTables(area); }
 
 uint16_t DelimiterListOffset() { return offsetof(InstallationArea, delimiters); }
 uint16_t BlankSetOffset() { return offsetof(InstallationArea, delimiters) + kBlankSetIndex; }

@@ -9,29 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/commands.h"
+
 namespace vell::engine {
 
 struct Engine;
-
-constexpr int kCommandCount = 63;
-
-// Command indices: the position of a command's sequence in both key tables
-// and of its handler in the dispatch table.
-enum Command : uint8_t {
-  kNewLine = 0, kCharLeft, kCharRight, kWordLeft, kWordRight, kLineUp, kLineDown,
-  kScrollUp, kScrollDown, kPageUp, kPageDown, kLineBegin, kLineEnd, kTopOfWindow,
-  kBottomOfWindow, kTopOfText, kEndOfText, kNoOperation17, kNoOperation18,
-  kPreviousError, kNextError, kJumpToBlockBegin, kJumpToBlockEnd, kPreviousPosition,
-  kJumpToMarker0, kJumpToMarker1, kJumpToMarker2, kJumpToMarker3, kToggleInsert,
-  kInsertLine, kDeleteLine, kDeleteToLineEnd, kDeleteWord, kDeleteChar,
-  kDeleteCharLeft, kMarkBlockBegin, kMarkBlockEnd, kMarkWord, kToggleBlock,
-  kSetMarker0, kSetMarker1, kSetMarker2, kSetMarker3, kCopyBlock, kMoveBlock,
-  kDeleteBlock, kReadBlock, kWriteBlock, kNoOperation48, kPrintBlock, kEndEdit,
-  kTab, kToggleIndent, kToggleTabMode, kNoOperation54, kNoOperation55,
-  kNoOperation56, kNoOperation57, kRestoreLine, kFind, kReplace, kRepeatFind,
-  kLiteralChar,
-};
-static_assert(kLiteralChar == kCommandCount - 1);
 
 #pragma pack(push, 1)
 struct InstallationArea {
@@ -57,6 +39,11 @@ extern InstallationArea installationArea;
 // The block in force: the one at the address that the engine's
 // initialisation wrote into the caller's options (and so into their copy).
 const InstallationArea& InstalledArea(Engine& e);
+
+// Writes the two default key tables (each the 63 default sequences, then
+// zeros) into `area`, as the program image holds them: the reset of a key
+// installer.
+void ResetKeyTables(InstallationArea& area);
 
 // Offsets within the InstallationArea of the full delimiter list and of its
 // blank set (the tail that starts at its space entry), for `delimiterSet`.

@@ -240,7 +240,6 @@ void WriteNumber(Engine& e, uint32_t value, uint8_t width) {
   WriteText(e, reinterpret_cast<const char*>(text));
 }
 
-uint8_t UpperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
 
 void ClearArea(Engine& e) {
   VideoState& v = e.wa.video;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/ascii.h"
 #include "engine/engine.h"
 
 namespace vell::engine {
@@ -34,7 +35,6 @@ void WriteText(Engine& e, const char* text);         // NUL-terminated
 void WriteMarkedText(Engine& e, const char* text);   // bit 7 selects normal, else low
 void WriteUpper(Engine& e, const char* text);
 void WriteNumber(Engine& e, uint32_t value, uint8_t width);  // right-justified in numberText
-uint8_t UpperCase(uint8_t c);
 
 void ClearArea(Engine& e);
 void ClearToLineEnd(Engine& e);
@@ -53,6 +53,31 @@ uint8_t SlotReadKey(Engine& e);
 // Direct stores of `count` cells (character, attribute pairs) at a video
 // memory offset, each in its own retrace when `snowWait` is set.
 void StoreCells(Engine& e, uint16_t videoOffset, const uint8_t* cells, uint16_t count);
+
+// Switches `screenOutput` on or off for a scope and puts the previous
+// value back when the scope ends, also when a command is abandoned through
+// it. Restore() puts it back early; the end of the scope then leaves the
+// switch alone.
+class ScopedScreenOutput {
+ public:
+  ScopedScreenOutput(Engine& e, bool on) : e_(e), saved_(e.wa.screenOutput) {
+    e.wa.screenOutput = on ? 0xFF : 0x00;
+  }
+  ~ScopedScreenOutput() { Restore(); }
+  ScopedScreenOutput(const ScopedScreenOutput&) = delete;
+  ScopedScreenOutput& operator=(const ScopedScreenOutput&) = delete;
+
+  void Restore() {
+    if (restored_) return;
+    e_.wa.screenOutput = saved_;
+    restored_ = true;
+  }
+
+ private:
+  Engine& e_;
+  const uint8_t saved_;
+  bool restored_ = false;
+};
 
 // The BIOS cursor relative to the output area.
 CellPos CursorInArea(Engine& e);

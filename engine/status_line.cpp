@@ -12,6 +12,7 @@
 #include "engine/install_area.h"
 #include "engine/screen.h"
 #include "engine/text/window.h"
+#include "platform/keys.h"
 
 namespace vell::engine {
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr uint8_t kDrawn = 0xFF;
 constexpr uint8_t kFirstKeyPending = 0xFF;
-constexpr uint8_t kCtrlR = 0x12;
-constexpr uint8_t kCtrlU = 0x15;
+constexpr uint8_t kCtrlR = platform::keys::ControlCode('R');
+constexpr uint8_t kCtrlU = platform::keys::ControlCode('U');
 constexpr uint16_t kFileNameBuffer = 72;
 // The line count looks at the keyboard after this many line ends.
 constexpr uint16_t kLinesBetweenKeyChecks = 256;
@@ -156,12 +157,7 @@ void AddChar(Engine& e, Answer& a, uint8_t& recall, uint8_t c) {
 // GetCommand with the engine's screen output off, so that pending prefix
 // keys are not shown on the prompt row.
 KeyCommand GetCommandQuietly(Engine& e) {
-  struct OutputRestore {
-    Engine& e;
-    uint8_t saved;
-    ~OutputRestore() { e.wa.screenOutput = saved; }
-  } restore{e, e.wa.screenOutput};
-  e.wa.screenOutput = 0;
+  ScopedScreenOutput quiet(e, false);
   return GetCommand(e);
 }
 
@@ -288,9 +284,7 @@ void ReadAnswer(Engine& e, uint8_t* buffer) {
 
 void CheckAbort(Engine& e, uint8_t key) {
   if (key != kCtrlU) return;
-  FinishAndOpenMessageRow(e);
-  MessageText(e, "*** INTERRUPTED");
-  WaitEscape(e);
+  ShowMessageAndWait(e, {"*** INTERRUPTED"});
   throw AbandonCommand{};
 }
 

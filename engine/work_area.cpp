@@ -148,7 +148,9 @@ void BeginRun(Engine& e) {
     try {
       NextError(e);
     } catch (const AbandonCommand&) {
-      // The loop that the run enters next is where an abandoned command ends.
+      // The loop that the run enters next is where an abandoned command
+      // ends, with screen output on as after any abandoned command.
+      e.wa.screenOutput = 0xFF;
     }
   }
 }

@@ -538,8 +538,10 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
   }
   auto it = files_.find(handle);
   if (it == files_.end()) return dos_error::kInvalidHandle;
-  while (transferred < count) {
-    ssize_t n = ::write(it->second->fd, buffer + transferred, count - transferred);
+  uint16_t fits = count;
+  if (faults.writeRoom && *faults.writeRoom < count) fits = static_cast<uint16_t>(*faults.writeRoom);
+  while (transferred < fits) {
+    ssize_t n = ::write(it->second->fd, buffer + transferred, fits - transferred);
     if (n < 0) {
       if (errno == EINTR) continue;
       it->second->failed = true;
@@ -551,7 +553,25 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
     }
     transferred = static_cast<uint16_t>(transferred + n);
   }
+  if (faults.writeRoom) *faults.writeRoom -= transferred;
+  if (fits < count) {
+    it->second->failed = true;
+    return dos_error::kWriteFault;
+  }
   return dos_error::kNone;
+}
+
+uint16_t Dos::Commit(uint16_t handle) {
+  if (handle == kPrinterHandle) return host_.EndPrintJob() ? dos_error::kNone : dos_error::kWriteFault;
+  if (handle < kFirstFileHandle) return dos_error::kNone;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return dos_error::kInvalidHandle;
+  return ::fsync(it->second->fd) == 0 ? dos_error::kNone : dos_error::kWriteFault;
+}
+
+bool Dos::IsReplacement(uint16_t handle) const {
+  auto it = files_.find(handle);
+  return it != files_.end() && it->second->replacement;
 }
 
 uint16_t Dos::Close(uint16_t handle) {
@@ -634,6 +654,16 @@ std::optional<std::string> Dos::HostPath(std::string_view dosPath) const {
   Resolved r = ResolvePath(config_, dosPath);
   if (!r.driveMapped) return std::nullopt;
   return r.hostPath;
+}
+
+bool Dos::SameFile(std::string_view a, std::string_view b) const {
+  const Resolved first = ResolvePath(config_, a);
+  const Resolved second = ResolvePath(config_, b);
+  if (!first.driveMapped || !second.driveMapped) return false;
+  if (first.hostPath == second.hostPath) return true;
+  struct stat one, other;
+  return ::stat(first.hostPath.c_str(), &one) == 0 && ::stat(second.hostPath.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace vell::platform

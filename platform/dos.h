@@ -8,7 +8,7 @@
 // match; a new file is created with its name in lower case; '.' and '..'
 // resolve as on the host (so '..' after a symbolic link leaves its target).
 // Handles 0 to 4 are the standard devices; handle 4 is the printer, whose
-// bytes go to the host.
+// bytes go to the host as one print job until the handle is committed.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,17 @@ struct DosConfig {
   static DosConfig FromEnvironment();
 };
 
+// Faults a test injects into the file layer, to show what a full disk does
+// to the layers above. Off by default, and the program never sets one; the
+// standard devices and the printer are never affected.
+struct DosFaults {
+  // Bytes that writes to files may still store, counted down over every
+  // write. A write of more than is left stores what fits, then fails with a
+  // write fault (29), as the host's "no space left" gives it, and a
+  // replacement it wrote to is not put in place on Close.
+  std::optional<uint32_t> writeRoom;
+};
+
 class Dos {
  public:
   Dos(Host& host, DosConfig config);
@@ -91,14 +102,26 @@ class Dos {
   uint16_t Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& transferred);
   uint16_t Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& transferred);
   uint16_t Close(uint16_t handle);    // 3Eh
+  // 68h. Flushes a file to the disk; on the printer handle it hands the
+  // print job over and fails (write fault) when it reached no printer.
+  uint16_t Commit(uint16_t handle);
   uint16_t Discard(uint16_t handle);  // a replacement: close and remove the new file
   uint16_t FileSize(uint16_t handle, uint32_t& size);  // 42h (seek end, seek back)
   uint16_t Delete(std::string_view dosPath);           // 41h
   uint16_t Rename(std::string_view from, std::string_view to);  // 56h
 
+  // Whether `handle` is a replacement from CreateReplacement (not a file
+  // written in place).
+  bool IsReplacement(uint16_t handle) const;
+
   // The host path a DOS path names (for tests and messages); nullopt when the
   // drive has no mapping.
   std::optional<std::string> HostPath(std::string_view dosPath) const;
+  // Whether two DOS paths name one file: the same host path, or two names
+  // of one existing file (a link).
+  bool SameFile(std::string_view a, std::string_view b) const;
+
+  DosFaults faults;  // for tests: see DosFaults
 
  private:
   struct OpenFile;

@@ -41,7 +41,11 @@ class Host {
   virtual uint8_t ShiftState() = 0;
 
   virtual TimeOfDay Now() = 0;
+  // Printer bytes make up one print job until EndPrintJob hands it over.
   virtual void PrintByte(uint8_t byte) = 0;
+  // Ends the print job; false when it reached no printer. A host without a
+  // printer reaches none.
+  virtual bool EndPrintJob() { return false; }
   virtual void Delay(unsigned milliseconds) = 0;
   virtual void Beep() = 0;
   // The program is ending; `screen` is its last screen.

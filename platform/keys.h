@@ -16,6 +16,14 @@ constexpr uint8_t Char(uint16_t word) { return static_cast<uint8_t>(word & 0xFF)
 // Scan codes of the extended keys the editor uses.
 namespace scan {
 constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
+constexpr uint8_t kF2 = 0x3C;
+constexpr uint8_t kF3 = 0x3D;
+constexpr uint8_t kF4 = 0x3E;
+constexpr uint8_t kF5 = 0x3F;
+constexpr uint8_t kF6 = 0x40;
+constexpr uint8_t kF7 = 0x41;
+constexpr uint8_t kF8 = 0x42;
+constexpr uint8_t kF9 = 0x43;
 constexpr uint8_t kF10 = 0x44;
 constexpr uint8_t kF11 = 0x85;
 constexpr uint8_t kF12 = 0x86;
@@ -40,6 +48,14 @@ constexpr uint8_t kCtrlDown = 0x91;
 constexpr uint8_t kCtrlIns = 0x92;
 constexpr uint8_t kCtrlDel = 0x93;
 constexpr uint8_t kShiftTab = 0x0F;
+// F1 with Shift, Ctrl and Alt; F2..F10 follow each.
+constexpr uint8_t kShiftF1 = 0x54;
+constexpr uint8_t kCtrlF1 = 0x5E;
+constexpr uint8_t kAltF1 = 0x68;
+// Alt with '1'..'9' and '0', then with '-' and '='.
+constexpr uint8_t kAltDigit1 = 0x78;
+constexpr uint8_t kAltMinus = 0x82;
+constexpr uint8_t kAltEquals = 0x83;
 }  // namespace scan
 
 constexpr uint16_t kEnter = Word(0x1C, 0x0D);
@@ -63,13 +79,18 @@ static_assert(sizeof(kLetterScan) == 26);
 constexpr uint8_t kDigitScan[10] = {0x0B, 0x02, 0x03, 0x04, 0x05,
                                     0x06, 0x07, 0x08, 0x09, 0x0A};
 
+// The scan code of a letter's key ('A'..'Z'): an Alt-letter arrives as 00h
+// and this code.
+constexpr uint8_t LetterScan(char letter) { return kLetterScan[letter - 'A']; }
+// The character of a Ctrl key ('A'..'Z', '@', '['..'_'): ^S is 13h.
+constexpr uint8_t ControlCode(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
+
 constexpr uint16_t Ctrl(char letter) {  // 'A'..'Z' (or '@', '[' .. '_')
-  uint8_t code = static_cast<uint8_t>(letter) & 0x1F;
-  uint8_t scan = (letter >= 'A' && letter <= 'Z') ? kLetterScan[letter - 'A'] : 0;
-  return Word(scan, code);
+  uint8_t scan = (letter >= 'A' && letter <= 'Z') ? LetterScan(letter) : 0;
+  return Word(scan, ControlCode(letter));
 }
 constexpr uint16_t Alt(char letter) {  // 'A'..'Z'
-  return Extended(kLetterScan[letter - 'A']);
+  return Extended(LetterScan(letter));
 }
 constexpr uint16_t Function(int n) {  // F1..F12
   return n <= 10 ? Extended(static_cast<uint8_t>(scan::kF1 + n - 1))

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
 
@@ -67,13 +68,7 @@ constexpr ControlKey kControlKeys[] = {
     {'?', keys::kCtrlBackspace},
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameName(std::string_view a, std::string_view b) { return ascii::EqualIgnoringCase(a, b); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
@@ -100,7 +95,7 @@ std::optional<uint16_t> NamedKeyWord(std::string_view name) {
     if (n && *n >= 1 && *n <= 12 && name[1] != '0') return keys::Function(static_cast<int>(*n));
   }
   if (name.size() == 5 && StartsWith(name, "Alt-") && std::isalpha(static_cast<unsigned char>(name[4]))) {
-    return keys::Alt(static_cast<char>(std::toupper(static_cast<unsigned char>(name[4]))));
+    return keys::Alt(ascii::UpperCase(name[4]));
   }
   return std::nullopt;
 }
@@ -155,7 +150,7 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
     } else if (c == '^') {
       if (i + 1 >= script.size()) Malformed("'^' without a key", script.substr(i));
       const char symbol = script[i + 1];
-      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol)));
+      const char upper = ascii::UpperCase(symbol);
       std::optional<uint16_t> word;
       if (upper >= 'A' && upper <= 'Z') word = keys::Ctrl(upper);
       for (const ControlKey& key : kControlKeys) {
@@ -262,6 +257,17 @@ void ScriptedHost::TakeKey() {
 }
 
 uint8_t ScriptedHost::ShiftState() { return shiftState_; }
+
+void ScriptedHost::PrintByte(uint8_t byte) {
+  printed_.push_back(static_cast<char>(byte));
+  job_.push_back(static_cast<char>(byte));
+}
+
+bool ScriptedHost::EndPrintJob() {
+  printJobs_.push_back(std::move(job_));
+  job_.clear();
+  return printerReached;
+}
 
 TimeOfDay ScriptedHost::Now() { return time_; }
 

@@ -49,7 +49,11 @@ class ScriptedHost : public Host {
   bool ScriptDone() const { return items_.empty(); }
   size_t KeysLeft() const;
 
+  // Every printer byte, and the print jobs handed over so far.
   const std::string& printed() const { return printed_; }
+  const std::vector<std::string>& printJobs() const { return printJobs_; }
+  // What EndPrintJob answers: whether the job reached a printer.
+  bool printerReached = true;
   unsigned beeps() const { return beeps_; }
   unsigned presents() const { return presents_; }
   uint64_t delayedMilliseconds() const { return delayed_; }
@@ -62,7 +66,8 @@ class ScriptedHost : public Host {
   void TakeKey() override;
   uint8_t ShiftState() override;
   TimeOfDay Now() override;
-  void PrintByte(uint8_t byte) override { printed_.push_back(static_cast<char>(byte)); }
+  void PrintByte(uint8_t byte) override;
+  bool EndPrintJob() override;
   void Delay(unsigned milliseconds) override { delayed_ += milliseconds; }
   void Beep() override { ++beeps_; }
 
@@ -72,6 +77,8 @@ class ScriptedHost : public Host {
   uint8_t shiftState_ = 0;
   TimeOfDay time_{};
   std::string printed_;
+  std::string job_;
+  std::vector<std::string> printJobs_;
   unsigned beeps_ = 0;
   unsigned presents_ = 0;
   unsigned emptyPolls_ = 0;

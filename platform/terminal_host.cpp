@@ -33,6 +33,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
+#include "platform/printer.h"
 
 namespace vell::platform {
 namespace {
@@ -169,7 +170,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
-  printer_ = OpenForAppend("VELL_PRINTER");
+  if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
 
   std::memcpy(g_signal.resume, kStartModes.data(), kStartModes.size());
@@ -193,7 +194,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
 TerminalHost::~TerminalHost() {
   if (!finished_) Restore(BelowScreen());
-  if (printer_ >= 0) ::close(printer_);
+  if (!printJob_.empty()) EndPrintJob();
   if (byteLog_ >= 0) ::close(byteLog_);
 }
 
@@ -407,7 +408,16 @@ TimeOfDay TerminalHost::Now() {
 
 void TerminalHost::PrintByte(uint8_t byte) {
   lastActivity_ = Clock::now();
-  if (printer_ >= 0) WriteRaw(printer_, reinterpret_cast<const char*>(&byte), 1);
+  printJob_.push_back(static_cast<char>(byte));
+}
+
+bool TerminalHost::EndPrintJob() {
+  const std::string job = std::move(printJob_);
+  printJob_.clear();
+  const bool reached =
+      printerFile_.empty() ? SpoolPrintJob(job, SearchPath()) : AppendPrintJob(printerFile_, job);
+  lastActivity_ = Clock::now();
+  return reached;
 }
 
 void TerminalHost::Delay(unsigned milliseconds) {

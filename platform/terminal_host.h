@@ -12,8 +12,8 @@
 // the kitty keyboard protocol, else off.
 //
 // Environment: NO_COLOR (set and not empty) draws without colour;
-// VELL_PRINTER=FILE appends the printer's bytes to FILE (else they are
-// dropped); VELL_BYTE_LOG=FILE appends one line per screen update, "full N"
+// VELL_PRINTER=FILE appends each print job to FILE (else it goes to the
+// system's print spooler, printer.h); VELL_BYTE_LOG=FILE appends one line per screen update, "full N"
 // or "diff N", N the bytes sent.
 #pragma once
 
@@ -50,6 +50,7 @@ class TerminalHost : public Host {
   uint8_t ShiftState() override;
   TimeOfDay Now() override;
   void PrintByte(uint8_t byte) override;
+  bool EndPrintJob() override;
   void Delay(unsigned milliseconds) override;
   void Beep() override;
   // Draws the last screen, puts the cursor on a fresh line below what it
@@ -99,7 +100,8 @@ class TerminalHost : public Host {
   Clock::time_point lastReturn_;    // PollKey last returned
   std::chrono::system_clock::time_point clockRead_{};  // the program last read the time
 
-  int printer_ = -1;
+  std::string printerFile_;  // VELL_PRINTER; empty: the print spooler
+  std::string printJob_;     // the bytes of the job not yet handed over
   int byteLog_ = -1;
 };
 

@@ -59,15 +59,12 @@ constexpr NamedWords kNamedWords[] = {
 };
 static_assert(std::size(kNamedWords) == static_cast<size_t>(Named::F1));
 
-// Scan codes of F1 with Shift, Ctrl and Alt; F2..F10 follow each.
-constexpr uint8_t kShiftF1 = 0x54;
-constexpr uint8_t kCtrlF1 = 0x5E;
-constexpr uint8_t kAltF1 = 0x68;
-
-// Scan codes of Alt with '1'..'9', '0', '-', '='.
-constexpr uint8_t kAltDigit1 = 0x78;
-constexpr uint8_t kAltMinus = 0x82;
-constexpr uint8_t kAltEquals = 0x83;
+using keys::scan::kAltDigit1;
+using keys::scan::kAltEquals;
+using keys::scan::kAltF1;
+using keys::scan::kAltMinus;
+using keys::scan::kCtrlF1;
+using keys::scan::kShiftF1;
 
 // The key words of the control bytes 00h..1Fh as a terminal sends them.
 constexpr uint16_t kControlWords[32] = {

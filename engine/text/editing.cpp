@@ -43,19 +43,17 @@ class LookAbove {
   // Pre: the cursor line is stored and has a line above.
   explicit LookAbove(Engine& e)
       : e_(e),
-        screenOutput_(e.wa.screenOutput),
+        quiet_(e, false),
         row_(e.wa.cursorRow),
         column_(e.wa.lineCursor),
-        fromEnd_(static_cast<uint16_t>(e.TextEnd() - e.wa.lineStart)) {
-    e_.wa.screenOutput = 0;
-  }
+        fromEnd_(static_cast<uint16_t>(e.TextEnd() - e.wa.lineStart)) {}
   ~LookAbove() {
     if (done_) return;
     e_.wa.lineStart = CursorLine();
     e_.wa.cursorRow = row_;
     e_.wa.lineCursor = column_;
     e_.wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
-    e_.wa.screenOutput = screenOutput_;
+    quiet_.Restore();
     e_.wa.delimiterSet = DelimiterListOffset();
   }
   LookAbove(const LookAbove&) = delete;
@@ -81,7 +79,7 @@ class LookAbove {
     e_.wa.lineStart = CursorLine();
     e_.wa.cursorRow = row_;
     FetchLine(e_);
-    e_.wa.screenOutput = screenOutput_;
+    quiet_.Restore();
     done_ = true;
   }
 
@@ -95,7 +93,7 @@ class LookAbove {
   }
 
   Engine& e_;
-  const uint8_t screenOutput_;
+  ScopedScreenOutput quiet_;
   const uint8_t row_;
   const uint16_t column_;
   const uint16_t fromEnd_;

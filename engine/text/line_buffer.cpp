@@ -48,18 +48,6 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
   }
 }
 
-// Shows a message that waits for ESC, also while screen output is switched
-// off (a line fetched out of sight).
-void ShowWaitingMessage(Engine& e, const char* text) {
-  const uint8_t output = e.wa.screenOutput;
-  e.wa.screenOutput = 0xFF;
-  FinishAndOpenMessageRow(e);
-  SelectAttribute(e, ATTR_MESSAGE);
-  WriteText(e, text);
-  WaitEscape(e);
-  e.wa.screenOutput = output;
-}
-
 // Breaks the line being fetched after its first 242 columns and fetches it
 // again; the buffer holds the line's first 250 columns. Without room for the
 // CR LF the line is left loaded as those columns, marked partial, so that it
@@ -67,11 +55,11 @@ void ShowWaitingMessage(Engine& e, const char* text) {
 // Returns false in that case.
 bool BreakLongLine(Engine& e) {
   if (uint32_t{e.TextEnd()} + 2 > e.wa.control.textLimit) {
-    ShowWaitingMessage(e, "ERROR: Out of space");
+    ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags |= EF_LINE_PARTIAL;
     return false;
   }
-  ShowWaitingMessage(e, "Line too long - CR inserted");
+  ShowMessageAndWait(e, {"Line too long - CR inserted"});
   InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
   FetchLine(e);
   RequestRedraw(e);
@@ -167,9 +155,21 @@ void StoreLine(Engine& e, uint16_t end) {
   const uint16_t newSize = kept + 1;
   const uint16_t oldSize = wa.lineLength;
   // One resize of the text per store; it may refuse for lack of space, and
-  // the line then stays loaded.
-  if (newSize > oldSize) TextInsert(e, wa.lineStart, newSize - oldSize);
-  if (newSize < oldSize) TextDelete(e, wa.lineStart, oldSize - newSize);
+  // the line then stays loaded. It is made where the line first differs
+  // from the text, so that positions stored before that place (an error
+  // position, a marker) stay on their characters when only the line's end
+  // changes: a CR added to a line that had none, trailing blanks dropped.
+  uint16_t same = 0;
+  for (uint16_t column = 0; column < end && same < oldSize; ++column) {
+    if (line[column] == ascii::kNul) continue;
+    if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
+    ++same;
+  }
+  if (newSize > oldSize) {
+    const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));
+    TextInsert(e, at, newSize - oldSize);
+  }
+  if (newSize < oldSize) TextDelete(e, static_cast<uint16_t>(wa.lineStart + same), oldSize - newSize);
   wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
 
   uint16_t out = wa.lineStart;

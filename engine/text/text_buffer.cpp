@@ -50,13 +50,7 @@ void FixAuxList(Engine& e, uint16_t p, int32_t d) {
 void CheckSpace(Engine& e, uint32_t end) {
   const int32_t left = int32_t{e.wa.control.textLimit} - static_cast<int32_t>(end);
   if (left < 0) {
-    // The message waits for ESC, so it is shown even while a command has
-    // screen output switched off; the command ends here and output stays on.
-    e.wa.screenOutput = 0xFF;
-    FinishAndOpenMessageRow(e);
-    SelectAttribute(e, ATTR_MESSAGE);
-    WriteText(e, "ERROR: Out of space");
-    WaitEscape(e);
+    ShowMessageAndWait(e, {"ERROR: Out of space"});
     throw AbandonCommand{};
   }
   if (left < kLowSpace) {

@@ -298,4 +298,17 @@ void FinishAndOpenMessageRow(Engine& e) {
   OpenMessageRow(e);
 }
 
+void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts) {
+  ScopedScreenOutput output(e, true);
+  FinishAndOpenMessageRow(e);
+  SelectAttribute(e, ATTR_MESSAGE);
+  for (const MessagePart& part : parts) {
+    for (char c : part.text) {
+      const auto b = static_cast<uint8_t>(c);
+      WriteChar(e, part.upperCase ? UpperCase(b) : b);
+    }
+  }
+  WaitEscape(e);
+}
+
 }  // namespace vell::engine

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "engine/engine.h"
 
@@ -23,6 +25,23 @@ void AdjustWindow(Engine& e);
 void PlaceCursor(Engine& e);
 void OpenMessageRow(Engine& e);
 void FinishAndOpenMessageRow(Engine& e);
+
+// A piece of a message: text as written, or a file name shown upper-cased.
+struct MessagePart {
+  MessagePart(const char* text) : text(text) {}
+  MessagePart(std::string_view text, bool upperCase = false) : text(text), upperCase(upperCase) {}
+  std::string_view text;
+  bool upperCase = false;
+};
+inline MessagePart FileNamePart(std::string_view name) { return {name, true}; }
+
+// Finishes the redraw, shows the parts on the status row in the message
+// attribute, then ". Press <ESC>", and waits for ESC:
+//   ShowMessageAndWait(e, {"File ", FileNamePart(path), " not found"});
+// The message shows also while a command has screen output switched off;
+// the switch is as before afterwards.
+void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts);
+
 // Draws the cursor row from the LineBuffer starting at LineBuffer column
 // `fromColumn`, placed at window column `windowColumn` (RetabLine's partial
 // redraw; ShowCursorLine draws the whole row).

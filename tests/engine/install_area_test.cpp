@@ -145,6 +145,38 @@ uint8_t* BlockInForce(test::Harness& h) {
   return h.machine->memory.At(options->installationArea, sizeof(InstallationArea));
 }
 
+TEST(InstallAreaTest, CommandNamesFollowTheCommandNumbers) {
+  struct Case {
+    uint8_t index;
+    const char* name;
+  };
+  constexpr Case kCases[] = {
+      {kNewLine, "NewLine"},       {kCharLeft, "CharLeft"},     {kNoOperation17, "NoOperation"},
+      {kPreviousError, "PreviousError"}, {kDeleteCharLeft, "DeleteCharLeft"},
+      {kNoOperation48, "NoOperation"}, {kToggleTabMode, "ToggleTabMode"},
+      {kNoOperation57, "NoOperation"}, {kRestoreLine, "RestoreLine"},
+      {kLiteralChar, "LiteralChar"},   {kCommandCount, "NoOperation"}, {0xFF, "NoOperation"},
+  };
+  for (const Case& c : kCases) EXPECT_STREQ(CommandName(c.index), c.name) << int{c.index};
+}
+
+TEST(InstallAreaTest, TheDefaultBindingsResetAPatchedBlockToTheImageTables) {
+  InstallationArea area = installationArea;
+  std::memset(area.primaryKeys, 0x55, sizeof area.primaryKeys);
+  std::memset(area.secondaryKeys, 0x66, sizeof area.secondaryKeys);
+  ResetKeyTables(area);
+  EXPECT_EQ(std::memcmp(&area, &installationArea, sizeof area), 0);
+
+  for (uint8_t i = 0; i < kCommandCount; ++i) {
+    const CommandKeys& keys = DefaultBindings(i);
+    const std::vector<uint8_t> primary(&keys.primary.length, &keys.primary.length + 1 + keys.primary.length);
+    const std::vector<uint8_t> secondary(&keys.secondary.length,
+                                         &keys.secondary.length + 1 + keys.secondary.length);
+    EXPECT_EQ(primary, Sequence(kBindings[i].primary)) << CommandName(i);
+    EXPECT_EQ(secondary, Sequence(kBindings[i].secondary)) << CommandName(i);
+  }
+}
+
 TEST(InstallAreaTest, TheEngineObeysTheBlockWhoseAddressItHandsToTheCaller) {
   test::Harness h;
   uint8_t* endEdit = SequenceOf(BlockInForce(h) + offsetof(InstallationArea, secondaryKeys), kEndEdit);

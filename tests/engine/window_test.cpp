@@ -345,3 +345,42 @@ TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
 
 }  // namespace
 }  // namespace vell::engine
+
+namespace vell::engine {
+namespace {
+
+// A waiting message shows on the status row, with file names upper-cased,
+// whatever the screen output switch was, which is as before afterwards.
+TEST(WaitingMessage, ShowsItsPartsAndRestoresTheOutputSwitch) {
+  for (const uint8_t output : {uint8_t{0xFF}, uint8_t{0x00}}) {
+    Harness h;
+    h.SetText("abc\r\n");
+    Engine e = h.BeginTestRun();
+    e.wa.screenOutput = output;
+    h.host.Append("x<Enter><Esc>y");
+    const std::string path = "c:\\texts\\notes.txt";
+    ShowMessageAndWait(e, {"File ", FileNamePart(path), " not found"});
+    EXPECT_EQ(Row(h, 0), Padded("File C:\\TEXTS\\NOTES.TXT not found. Press <ESC>")) << int{output};
+    EXPECT_EQ(h.ScreenAttrs(1)[1], e.wa.video.attributeSet[ATTR_MESSAGE]);
+    EXPECT_EQ(h.host.KeysLeft(), 1u) << "keys before ESC are dropped, keys after it wait";
+    EXPECT_EQ(e.wa.screenOutput, output);
+    h.EndTestRun();
+  }
+}
+
+TEST(WaitingMessage, TheOutputSwitchComesBackWhenACommandIsAbandoned) {
+  Harness h;
+  Engine e = h.BeginTestRun();
+  e.wa.screenOutput = 0xFF;
+  try {
+    ScopedScreenOutput quiet(e, false);
+    EXPECT_EQ(e.wa.screenOutput, 0);
+    throw AbandonCommand{};
+  } catch (const AbandonCommand&) {
+  }
+  EXPECT_EQ(e.wa.screenOutput, 0xFF);
+  h.EndTestRun();
+}
+
+}  // namespace
+}  // namespace vell::engine

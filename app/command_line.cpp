@@ -1,0 +1,60 @@
+// The command line and the -e error report.
+#include "app/command_line.h"
+
+#include <string_view>
+
+#include "app/application.h"
+#include "editor/editor_errors.h"
+
+namespace vell::app {
+
+namespace {
+
+constexpr std::string_view kErrorsLong = "--errors";
+constexpr std::string_view kErrorsLongEquals = "--errors=";
+
+}  // namespace
+
+CommandLine ParseCommandLine(const platform::Machine& machine) {
+  CommandLine line;
+  size_t i = 0;
+  const size_t count = machine.ArgumentCount();
+  for (; i < count; ++i) {
+    const std::string& argument = machine.Argument(i);
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument == "-e" || argument == kErrorsLong) {
+      if (i + 1 >= count) {
+        line.problem = "The option " + argument + " needs the name of an error file";
+        return line;
+      }
+      line.errorFile = machine.Argument(++i);
+    } else if (argument.starts_with(kErrorsLongEquals)) {
+      line.errorFile = argument.substr(kErrorsLongEquals.size());
+    } else {
+      break;
+    }
+  }
+  if (i < count) line.file = machine.Argument(i);
+  return line;
+}
+
+std::optional<std::string> ReadErrorReport(Application& app) {
+  const CommandLine& line = app.commandLine;
+  if (!line.problem.empty()) EndWithConsoleMessage(app, line.problem);
+  if (!line.errorFile) return std::nullopt;
+  std::optional<std::string> report;
+  if (!line.errorFile->empty()) report = editor::ReadReportFile(app.api, *line.errorFile);
+  if (!report) EndWithConsoleMessage(app, "Unable to read error file " + *line.errorFile);
+  return report;
+}
+
+void AttachErrors(Application& app, const std::string& report) {
+  editor::EditorSetErrors(app.api, app.instance, editor::ParseCompilerMessages(report));
+  // Also with no error for the file: the first run then says so.
+  app.instance.modeFlags |= engine::MF_SEEK_ERROR;
+}
+
+}  // namespace vell::app

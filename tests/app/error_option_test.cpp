@@ -1,0 +1,121 @@
+// The -e option of the whole program: the file opened at the first error the
+// report gives for it, Alt-X and Alt-E through the others with their texts,
+// only the first run starting on an error, and the command lines and
+// reports that end the program before anything is drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace vell::app {
+namespace {
+
+using platform::ScriptEnded;
+using test::Harness;
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The window's status row (screen row 2, columns 2 to 79) and the cursor's
+// place in the window's text (row 1 is the first text row, column 1 the first).
+std::string StatusRow(Harness& h) { return h.AppRow(1).substr(1, 78); }
+std::pair<int, int> Cursor(Harness& h) {
+  uint8_t row = 0, column = 0;
+  h.AppMachine().video.GetCursor(row, column);
+  return {row - 1, column};
+}
+
+class ErrorOptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.WriteFile("work/x.c", "int main() {\r\n  int a = foo;\r\n  return bar;\r\n}\r\n");
+    h.WriteFile("work/x.err",
+                "x.c: In function 'int main()':\n"
+                "x.c:2:11: error: 'foo' was not declared in this scope\n"
+                "    2 |   int a = foo;\n"
+                "x.c:3:10: error: 'bar' was not declared in this scope\n");
+  }
+  Harness h;
+};
+
+TEST_F(ErrorOptionTest, OpensAtTheFirstErrorAndStepsThroughTheOthers) {
+  struct Step {
+    const char* keys;
+    const char* status;
+    std::pair<int, int> cursor;
+  };
+  const Step steps[] = {
+      {"", "Error 1: error: 'foo' was not declared in this scope", {2, 11}},
+      {"<Alt-X>", "Error 2: error: 'bar' was not declared in this scope", {3, 10}},
+      {"<Alt-X>", "*** No Errors Found. Press <ESC>", {3, 10}},
+      {"<Esc><Alt-E>", "Error 1: error: 'foo' was not declared in this scope", {2, 11}},
+  };
+  std::string keys;
+  for (const Step& step : steps) {
+    keys += step.keys;
+    SCOPED_TRACE(keys);
+    EXPECT_THROW(h.RunApp({"-e", "x.err", "x.c"}, keys), ScriptEnded);
+    EXPECT_EQ(StatusRow(h), Padded(step.status, 78));
+    if (std::string(step.status).starts_with("***")) continue;  // the cursor waits after the message
+    EXPECT_EQ(Cursor(h), step.cursor);
+  }
+}
+
+TEST_F(ErrorOptionTest, EveryFormOfTheOptionNamesTheReport) {
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"--errors", "x.err", "x.c"},
+                                               std::vector<std::string>{"--errors=x.err", "x.c"},
+                                               std::vector<std::string>{"-e", "x.err", "--", "x.c"}}) {
+    SCOPED_TRACE(line[0]);
+    EXPECT_THROW(h.RunApp(line, ""), ScriptEnded);
+    EXPECT_EQ(StatusRow(h).substr(0, 8), "Error 1:");
+  }
+}
+
+TEST_F(ErrorOptionTest, OnlyTheFirstRunStartsOnAnError) {
+  // After the move/resize mode the next run continues where the cursor was.
+  EXPECT_THROW(h.RunApp({"-e", "x.err", "x.c"}, "<Alt-X><Up><F10><Enter>"), ScriptEnded);
+  EXPECT_EQ(StatusRow(h).substr(0, 12), "      Line 2");
+  EXPECT_EQ(Cursor(h), std::make_pair(2, 10));
+}
+
+TEST_F(ErrorOptionTest, AReportWithNoErrorForTheFileSaysSoAtTheStart) {
+  h.WriteFile("work/other.err", "y.c:1:1: error: not this file\n");
+  EXPECT_THROW(h.RunApp({"-e", "other.err", "x.c"}, ""), ScriptEnded);
+  EXPECT_EQ(StatusRow(h), Padded("*** No Errors Found. Press <ESC>", 78));
+  EXPECT_EQ(h.RunApp({"-e", "other.err", "x.c"}, "<Esc>^K^D"), 0);
+}
+
+TEST_F(ErrorOptionTest, AnUnusableCommandLineOrReportEndsBeforeAnythingIsDrawn) {
+  struct Case {
+    std::vector<std::string> line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-e", "none.err", "x.c"}, "Unable to read error file none.err"},
+      {{"-e", "sub", "x.c"}, "Unable to read error file sub"},  // a directory
+      {{"x.c", "-e"}, nullptr},                                  // options come first: edits x.c
+      {{"-e"}, "The option -e needs the name of an error file"},
+      {{"--errors"}, "The option --errors needs the name of an error file"},
+  };
+  std::filesystem::create_directory(h.HostPath("work/sub"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.back());
+    if (c.message == nullptr) {
+      EXPECT_EQ(h.RunApp(c.line, "^K^Q"), 0);
+      continue;
+    }
+    EXPECT_EQ(h.RunApp(c.line, ""), 1);
+    // Written on the bottom row and ended with a line end, as the other
+    // start-up failures are: the screen moves up one row.
+    for (int row = 0; row < 25; ++row) {
+      EXPECT_EQ(h.AppRow(row), row == 23 ? Padded(c.message, 80) : std::string(80, ' ')) << "row " << row;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vell::app
