@@ -34,16 +34,16 @@ status_is() { [ "$(status_row)" = "$1" ]; }
 wait_status() { until_true "the status row to read \"$1\"" status_is "$1"; }
 step "vell -e opens the source at the first error; Alt-X and Alt-E step through them"
 start 25 "$vell" -e bad.err bad.cpp
-until_true "the status row at the start: 'Error 1: error: 'foo' was not declared in this scope'" status_is "Error 1: error: 'foo' was not declared in this scope"
+wait_status "Error 1: error: 'foo' was not declared in this scope"  # at the start
 wait_cursor 11 3
 keys M-x
-until_true "the status row after Alt-X: 'Error 2: error: 'bar' was not declared in this scope'" status_is "Error 2: error: 'bar' was not declared in this scope"
+wait_status "Error 2: error: 'bar' was not declared in this scope"  # after Alt-X
 wait_cursor 17 4
 keys M-x
-until_true "the status row after a second Alt-X: 'Error 3: error: 'baz' was not declared in this scope'" status_is "Error 3: error: 'baz' was not declared in this scope"
+wait_status "Error 3: error: 'baz' was not declared in this scope"  # after a second Alt-X
 wait_cursor 10 5
 keys M-e
-until_true "the status row after Alt-E: 'Error 2: error: 'bar' was not declared in this scope'" status_is "Error 2: error: 'bar' was not declared in this scope"
+wait_status "Error 2: error: 'bar' was not declared in this scope"  # after Alt-E
 wait_cursor 17 4
 keys C-k C-q
 expect_eq "^K^Q: exit code" "$(wait_exit)" 0
