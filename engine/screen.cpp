@@ -65,19 +65,6 @@ ScreenCursor BiosCursor(Engine& e) {
   return c;
 }
 
-// The cursor one row down; below the area's bottom the area scrolls up and
-// the cursor stays on the bottom row.
-void AreaLineFeed(Engine& e, ScreenCursor& c) {
-  const VideoState& v = e.wa.video;
-  if (c.row < v.areaExtent.row) {
-    ++c.row;
-    return;
-  }
-  e.machine.video.ScrollUp(1, v.currentAttribute, v.areaOrigin.row, v.areaOrigin.column,
-                           v.areaExtent.row, v.areaExtent.column);
-  c.row = v.areaExtent.row;
-}
-
 void WriteAttributed(Engine& e, uint8_t c, uint8_t attribute) {
   SelectAttribute(e, attribute);
   WriteChar(e, c);
@@ -171,32 +158,8 @@ void WriteChar(Engine& e, uint8_t c) {
 
 void BiosWriteChar(Engine& e, uint8_t c) {
   const VideoState& v = e.wa.video;
-  platform::Video& video = e.machine.video;
-  ScreenCursor cursor = BiosCursor(e);
-  switch (c) {
-    case '\r':
-      cursor.column = v.areaOrigin.column;
-      break;
-    case '\n':
-      AreaLineFeed(e, cursor);
-      break;
-    case '\b':
-      if (cursor.column > v.areaOrigin.column) --cursor.column;
-      break;
-    case '\a':
-      video.Teletype(c);
-      break;
-    default:
-      video.WriteCharAttr(c, v.currentAttribute, 1);
-      if (cursor.column < v.areaExtent.column) {
-        ++cursor.column;
-      } else {
-        cursor.column = v.areaOrigin.column;
-        AreaLineFeed(e, cursor);
-      }
-      break;
-  }
-  video.SetCursor(cursor.row, cursor.column);
+  const platform::ScreenArea area{v.areaOrigin.column, v.areaOrigin.row, v.areaExtent.column, v.areaExtent.row};
+  e.machine.video.Teletype(c, area, v.currentAttribute);
 }
 
 void WriteText(Engine& e, const char* text) {

@@ -15,39 +15,7 @@ constexpr uint8_t kCtrlC = 0x03;
 Console::Console(Video& video, Keyboard& keyboard, Host& host)
     : video_(video), keyboard_(keyboard), host_(host) {}
 
-void Console::Put(uint8_t character) {
-  uint8_t row, column;
-  video_.GetCursor(row, column);
-  const int lastRow = video_.Rows() - 1;
-  const int lastColumn = video_.Columns() - 1;
-  switch (character) {
-    case '\r':
-      column = 0;
-      break;
-    case '\n':
-      ++row;
-      break;
-    case '\b':
-      if (column > 0) --column;
-      break;
-    case '\a':
-      video_.Teletype(character);
-      return;
-    default:
-      video_.WriteCharAttr(character, attribute);
-      if (++column > lastColumn) {
-        column = 0;
-        ++row;
-      }
-      break;
-  }
-  if (row > lastRow) {
-    video_.ScrollUp(1, attribute, 0, 0, static_cast<uint8_t>(lastRow),
-                    static_cast<uint8_t>(lastColumn));
-    row = static_cast<uint8_t>(lastRow);
-  }
-  video_.SetCursor(row, column);
-}
+void Console::Put(uint8_t character) { video_.Teletype(character, video_.WholeScreen(), attribute); }
 
 void Console::Write(std::string_view text) {
   for (char c : text) Put(static_cast<uint8_t>(c));

@@ -1,17 +1,16 @@
-// DOS services over the host file system. A DOS name is split into a drive
-// and components; each component is looked up in its host directory, exactly
-// first and then case-blind, and handles number host file descriptors from 5.
+// DOS file handles over host file descriptors: open, create, read, write,
+// close, delete, rename and size with DOS error codes, the printer handle,
+// and the replacement file of a safe save. Names are resolved by DosNames.
 #include "platform/dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <random>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace vell::platform {
@@ -21,77 +20,6 @@ namespace {
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr size_t kMaxOpenFiles = 250;
 constexpr size_t kNameMax = 255;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool CaseBlindEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string JoinHost(const std::string& root, const std::vector<std::string>& parts) {
-  std::string path = root;
-  for (const auto& part : parts) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += part;
-  }
-  return path;
-}
-
-std::string NormalizeRoot(std::string root) {
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
-}
-
-std::vector<std::string> SplitHost(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-// The components of `dir` below `root`, or nullopt when it lies elsewhere.
-std::optional<std::vector<std::string>> RelativeTo(const std::string& root, const std::string& dir) {
-  std::string r = NormalizeRoot(root);
-  std::string d = NormalizeRoot(dir);
-  if (r == "/") return SplitHost(d);
-  if (d == r) return std::vector<std::string>{};
-  if (d.size() > r.size() && d.compare(0, r.size(), r) == 0 && d[r.size()] == '/') {
-    return SplitHost(std::string_view(d).substr(r.size()));
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::nullopt;
-  std::string result = resolved;
-  std::free(resolved);
-  return result;
-}
-
-// The entry of `dir` that equals `name` ignoring ASCII case; the
-// lexicographically first one when there are several.
-std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = ::readdir(d)) {
-    std::string_view candidate = entry->d_name;
-    if (CaseBlindEqual(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
-  }
-  ::closedir(d);
-  return best;
-}
 
 uint16_t ErrorFromErrno(int error, uint16_t fallback = dos_error::kAccessDenied) {
   switch (error) {
@@ -112,6 +40,12 @@ uint16_t ErrorFromErrno(int error, uint16_t fallback = dos_error::kAccessDenied)
     case EBADF: return dos_error::kAccessDenied;
     default: return fallback;
   }
+}
+
+// The error for a name that cannot be used at all, or kNone.
+uint16_t PathError(const DosName& name) {
+  if (!name.driveMapped || name.parentMissing) return dos_error::kPathNotFound;
+  return dos_error::kNone;
 }
 
 // Read-only in the DOS sense: nobody may write it. Checked on top of the host's
@@ -146,6 +80,8 @@ int OpenHost(const std::string& path, int flags, mode_t mode = 0666) {
   return fd;
 }
 
+std::string DirName(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
 void SyncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -153,16 +89,39 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
-std::string DirName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The permission bits a file created with mode 0666 gets. The mask is read by
+// setting it, and set back at once; there is one thread.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// A new, empty file in the directory of `target`, hidden and named after it
+// (".name.vell-XXXXXX"), with permission bits `mode`; its path goes to
+// `tempPath`. -1 when the directory cannot hold it.
+int CreateBeside(const std::string& target, mode_t mode, std::string& tempPath) {
+  const std::filesystem::path where(target);
+  std::string base = where.filename().string();
+  constexpr size_t kDecoration = 1 + 6 + 6;  // ".", ".vell-", the random suffix
+  if (base.size() > kNameMax - kDecoration) base.resize(kNameMax - kDecoration);
+  std::string path = (where.parent_path() / ("." + base + ".vell-XXXXXX")).string();
+  int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fchmod(fd, mode) != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return -1;
+  }
+  tempPath = std::move(path);
+  return fd;
+}
+
+// Gives the new file of a replacement the owner and group of the old one.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat mine;
+  if (::fstat(fd, &mine) != 0) return false;
+  return (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
 }  // namespace
@@ -179,151 +138,7 @@ struct Dos::OpenFile {
   bool syncOnClose = false;    // written in place in place of a replacement
 };
 
-namespace {
-
-// A DOS path mapped to the host: where it is and whether its parts exist.
-struct Resolved {
-  char drive = 'C';
-  bool driveMapped = false;
-  bool parentMissing = false;  // some directory on the way does not exist
-  bool exists = false;         // the last component exists (lstat)
-  bool hasName = false;        // the path names something below its drive root
-  std::string hostPath;
-};
-
-// '..' as the host resolves it: the parent of where the directory so far
-// really is, which is not the one named before it when that is a symbolic
-// link. Left to the host when it names no directory or leads off the drive.
-void GoUp(const std::string& root, std::vector<std::string>& parts) {
-  const std::string here = JoinHost(root, parts);
-  struct stat st;
-  if (::stat(here.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    parts.emplace_back("..");
-    return;
-  }
-  const std::optional<std::string> real = RealPath(here);
-  if (real && *real != NormalizeRoot(here)) {
-    const std::optional<std::string> realRoot = RealPath(root);
-    auto inside = realRoot ? RelativeTo(*realRoot, *real) : std::nullopt;
-    if (!inside) {
-      parts.emplace_back("..");
-      return;
-    }
-    parts = std::move(*inside);
-  }
-  if (!parts.empty()) parts.pop_back();
-}
-
-// The name without the dots that end it; a name of dots alone stays as it is.
-std::string WithoutTrailingDots(const std::string& name) {
-  const size_t last = name.find_last_not_of('.');
-  return last == std::string::npos ? name : name.substr(0, last + 1);
-}
-
-Resolved ResolvePath(const DosConfig& config, std::string_view dosPath) {
-  Resolved result;
-  if (size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    result.drive = AsciiUpper(dosPath[0]);
-    dosPath.remove_prefix(2);
-  }
-  auto root = config.driveRoots.find(result.drive);
-  if (root == config.driveRoots.end() || root->second.empty()) return result;
-  result.driveMapped = true;
-
-  std::vector<std::string> parts;
-  bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
-  if (!absolute && result.drive == 'C') {
-    auto wd = RelativeTo(root->second, config.workingDirectory);
-    if (!wd) {
-      auto realRoot = RealPath(root->second);
-      auto realWd = RealPath(config.workingDirectory);
-      if (realRoot && realWd) wd = RelativeTo(*realRoot, *realWd);
-    }
-    if (wd) parts = *wd;
-  }
-
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= dosPath.size()) {
-    size_t end = dosPath.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = dosPath.size();
-    names.emplace_back(dosPath.substr(start, end - start));
-    start = end + 1;
-  }
-
-  bool lastExists = true;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    bool last = i + 1 == names.size();
-    if (!lastExists) {
-      result.parentMissing = true;
-      parts.push_back(name);
-      continue;
-    }
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      GoUp(root->second, parts);
-      continue;
-    }
-    std::string dir = JoinHost(root->second, parts);
-    // A DOS name that ends in a dot has no extension: "README." is README.
-    // A host name spelled with the dot is still found first.
-    const std::string bare = WithoutTrailingDots(name);
-    struct stat st;
-    if (::lstat(JoinHost(dir, {name}).c_str(), &st) == 0) {
-      parts.push_back(name);
-    } else if (errno == ENOENT) {
-      if (auto found = FindCaseBlind(dir, name)) {
-        parts.push_back(*found);
-      } else if (bare != name && ::lstat(JoinHost(dir, {bare}).c_str(), &st) == 0) {
-        parts.push_back(bare);
-      } else if (auto foundBare = bare != name ? FindCaseBlind(dir, bare) : std::nullopt) {
-        parts.push_back(*foundBare);
-      } else {
-        lastExists = false;
-        std::string spelled = bare;
-        if (last) {
-          for (char& c : spelled) c = AsciiLower(c);
-        }
-        parts.push_back(spelled);
-      }
-    } else {
-      // Not searchable or not a directory: the host operation reports it.
-      parts.push_back(name);
-    }
-  }
-  result.exists = lastExists;
-  result.hasName = !names.empty() && !names.back().empty() && names.back() != "." && names.back() != "..";
-  result.hostPath = JoinHost(NormalizeRoot(root->second), parts);
-  return result;
-}
-
-}  // namespace
-
-DosConfig DosConfig::FromEnvironment() {
-  DosConfig config;
-  config.driveRoots.insert_or_assign('C', "/");
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string name = std::string("VELL_DRIVE_") + letter;
-    const char* value = std::getenv(name.c_str());
-    if (value != nullptr && *value != '\0') config.driveRoots[letter] = value;
-  }
-  if (char* cwd = ::getcwd(nullptr, 0)) {
-    config.workingDirectory = cwd;
-    std::free(cwd);
-  } else {
-    config.workingDirectory = config.driveRoots['C'];
-  }
-  return config;
-}
-
-Dos::Dos(Host& host, DosConfig config) : host_(host) {
-  for (auto& [letter, root] : config.driveRoots) {
-    if (!root.empty()) config_.driveRoots[AsciiUpper(letter)] = NormalizeRoot(root);
-  }
-  config_.workingDirectory = std::move(config.workingDirectory);
-}
+Dos::Dos(Host& host, const DosConfig& config) : host_(host), names_(config) {}
 
 Dos::~Dos() {
   for (auto& [handle, file] : files_) {
@@ -334,59 +149,27 @@ Dos::~Dos() {
 
 TimeOfDay Dos::GetTime() { return host_.Now(); }
 
-uint8_t Dos::CurrentDrive() const { return 2; }
+uint8_t Dos::CurrentDrive() const { return static_cast<uint8_t>(kCurrentDrive - 'A'); }
 
 uint16_t Dos::CurrentDirectory(uint8_t drive, std::string& path) const {
   path.clear();
-  char letter = drive == 0 ? 'C' : static_cast<char>('A' + drive - 1);
   if (drive > 26) return dos_error::kInvalidDrive;
-  auto root = config_.driveRoots.find(letter);
-  if (root == config_.driveRoots.end()) return dos_error::kInvalidDrive;
-  if (letter != 'C') return dos_error::kNone;
-  auto wd = RelativeTo(root->second, config_.workingDirectory);
-  if (!wd) {
-    auto realRoot = RealPath(root->second);
-    auto realWd = RealPath(config_.workingDirectory);
-    if (realRoot && realWd) wd = RelativeTo(*realRoot, *realWd);
-  }
-  if (!wd) return dos_error::kNone;
-  for (const auto& part : *wd) {
-    if (!path.empty()) path += '\\';
-    path += part;
-  }
+  const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
+  std::optional<std::string> current = names_.CurrentDirectory(letter);
+  if (!current) return dos_error::kInvalidDrive;
+  path = std::move(*current);
   return dos_error::kNone;
 }
 
-namespace {
-
-// The error for a name that cannot be used at all, or kNone.
-uint16_t PathError(const Resolved& r) {
-  if (!r.driveMapped) return dos_error::kPathNotFound;
-  if (r.parentMissing) return dos_error::kPathNotFound;
-  return dos_error::kNone;
+std::optional<std::string> Dos::HostPath(std::string_view dosPath) const {
+  DosName name = names_.Resolve(dosPath);
+  if (!name.driveMapped) return std::nullopt;
+  return name.hostPath;
 }
 
-}  // namespace
-
-DosHandle Dos::Open(std::string_view dosPath, uint8_t access) {
-  uint8_t mode = access & 0x07;
-  if (mode > dos_access::kReadWrite) return {0, dos_error::kInvalidAccess};
-  Resolved r = ResolvePath(config_, dosPath);
-  if (uint16_t error = PathError(r)) return {0, error};
-  if (dosPath.empty() || !r.exists) return {0, dos_error::kFileNotFound};
-  int flags = mode == dos_access::kRead ? O_RDONLY : mode == dos_access::kWrite ? O_WRONLY : O_RDWR;
-  if (mode != dos_access::kRead) {
-    struct stat st;
-    if (::stat(r.hostPath.c_str(), &st) == 0 && IsReadOnly(st)) return {0, dos_error::kAccessDenied};
-  }
-  int fd = OpenHost(r.hostPath, flags);
-  if (fd < 0) return {0, ErrorFromErrno(errno)};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return {0, dos_error::kAccessDenied};
-  }
-  return AddFile(fd);
+Dos::OpenFile* Dos::Find(uint16_t handle) {
+  auto it = files_.find(handle);
+  return it == files_.end() ? nullptr : it->second.get();
 }
 
 DosHandle Dos::AddFile(int fd) {
@@ -402,6 +185,27 @@ DosHandle Dos::AddFile(int fd) {
   return {handle, dos_error::kNone};
 }
 
+DosHandle Dos::Open(std::string_view dosPath, uint8_t access) {
+  uint8_t mode = access & 0x07;
+  if (mode > dos_access::kReadWrite) return {0, dos_error::kInvalidAccess};
+  DosName name = names_.Resolve(dosPath);
+  if (uint16_t error = PathError(name)) return {0, error};
+  if (dosPath.empty() || !name.exists) return {0, dos_error::kFileNotFound};
+  int flags = mode == dos_access::kRead ? O_RDONLY : mode == dos_access::kWrite ? O_WRONLY : O_RDWR;
+  if (mode != dos_access::kRead) {
+    struct stat st;
+    if (::stat(name.hostPath.c_str(), &st) == 0 && IsReadOnly(st)) return {0, dos_error::kAccessDenied};
+  }
+  int fd = OpenHost(name.hostPath, flags);
+  if (fd < 0) return {0, ErrorFromErrno(errno)};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return {0, dos_error::kAccessDenied};
+  }
+  return AddFile(fd);
+}
+
 DosHandle Dos::CreateHost(const std::string& hostPath, int extraFlags) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) == 0) {
@@ -415,39 +219,44 @@ DosHandle Dos::CreateHost(const std::string& hostPath, int extraFlags) {
 }
 
 DosHandle Dos::Create(std::string_view dosPath) {
-  Resolved r = ResolvePath(config_, dosPath);
-  if (uint16_t error = PathError(r)) return {0, error};
-  if (!r.hasName) return {0, r.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
-  return CreateHost(r.hostPath, O_TRUNC);
+  if (faults.createError) return {0, *faults.createError};
+  DosName name = names_.Resolve(dosPath);
+  if (uint16_t error = PathError(name)) return {0, error};
+  if (!name.hasName) return {0, name.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
+  return CreateHost(name.hostPath, O_TRUNC);
 }
 
 DosHandle Dos::CreateNew(std::string_view dosPath) {
-  Resolved r = ResolvePath(config_, dosPath);
-  if (uint16_t error = PathError(r)) return {0, error};
-  if (!r.hasName) return {0, r.exists ? dos_error::kFileExists : dos_error::kPathNotFound};
-  if (r.exists) return {0, dos_error::kFileExists};
-  return CreateHost(r.hostPath, O_EXCL);
+  if (faults.createError) return {0, *faults.createError};
+  DosName name = names_.Resolve(dosPath);
+  if (uint16_t error = PathError(name)) return {0, error};
+  if (!name.hasName) return {0, name.exists ? dos_error::kFileExists : dos_error::kPathNotFound};
+  if (name.exists) return {0, dos_error::kFileExists};
+  return CreateHost(name.hostPath, O_EXCL);
 }
 
 DosHandle Dos::CreateReplacement(std::string_view dosPath) {
-  Resolved r = ResolvePath(config_, dosPath);
-  if (uint16_t error = PathError(r)) return {0, error};
-  if (!r.hasName) return {0, r.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
+  if (faults.createError) return {0, *faults.createError};
+  DosName name = names_.Resolve(dosPath);
+  if (uint16_t error = PathError(name)) return {0, error};
+  if (!name.hasName) return {0, name.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
 
   auto inPlace = [&]() {
-    DosHandle h = CreateHost(r.hostPath, O_TRUNC);
+    DosHandle h = CreateHost(name.hostPath, O_TRUNC);
     if (h.ok()) files_[h.handle]->syncOnClose = true;
     return h;
   };
 
-  std::string target = r.hostPath;
+  // The file to replace: a symbolic link's target, so that the link stays.
+  std::string target = name.hostPath;
   struct stat st;
   bool existed = false;
   if (::lstat(target.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
-      auto real = RealPath(target);
-      if (!real) return inPlace();  // a dangling link: create its target through it
-      target = *real;
+      std::error_code error;
+      const std::filesystem::path real = std::filesystem::canonical(target, error);
+      if (error) return inPlace();  // a dangling link: create its target through it
+      target = real.string();
       if (::lstat(target.c_str(), &st) != 0) return inPlace();
     }
     if (S_ISDIR(st.st_mode)) return {0, dos_error::kAccessDenied};
@@ -460,35 +269,14 @@ DosHandle Dos::CreateReplacement(std::string_view dosPath) {
   }
   if (files_.size() >= kMaxOpenFiles) return {0, dos_error::kTooManyOpenFiles};
 
-  std::string dir = DirName(target);
-  std::string base = BaseName(target);
-  constexpr size_t kDecoration = 1 + 6 + 6;  // ".", ".vell-", the random suffix
-  if (base.size() > kNameMax - kDecoration) base.resize(kNameMax - kDecoration);
-  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+  // An old file's new one is private until it has the old one's owner.
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) suffix += kAlphabet[pick(random)];
-    temp = JoinHost(dir, {"." + base + ".vell-" + suffix});
-    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = CreateBeside(target, existed ? 0600 : NewFileMode(), temp);
   if (fd < 0) return inPlace();
-
-  if (existed) {
-    struct stat mine;
-    bool ownerKept = ::fstat(fd, &mine) == 0 &&
-                     ((mine.st_uid == st.st_uid && mine.st_gid == st.st_gid) ||
-                      ::fchown(fd, st.st_uid, st.st_gid) == 0);
-    if (!ownerKept || ::fchmod(fd, st.st_mode & 07777) != 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return inPlace();
-    }
+  if (existed && (!KeepOwner(fd, st) || ::fchmod(fd, st.st_mode & 07777) != 0)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return inPlace();
   }
 
   DosHandle h = AddFile(fd);
@@ -510,10 +298,10 @@ DosHandle Dos::CreateReplacement(std::string_view dosPath) {
 uint16_t Dos::Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& transferred) {
   transferred = 0;
   if (handle < kFirstFileHandle) return dos_error::kNone;
-  auto it = files_.find(handle);
-  if (it == files_.end()) return dos_error::kInvalidHandle;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
   while (transferred < count) {
-    ssize_t n = ::read(it->second->fd, buffer + transferred, count - transferred);
+    ssize_t n = ::read(file->fd, buffer + transferred, count - transferred);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno, dos_error::kReadFault);
@@ -536,27 +324,29 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
     transferred = count;
     return dos_error::kNone;
   }
-  auto it = files_.find(handle);
-  if (it == files_.end()) return dos_error::kInvalidHandle;
-  uint16_t fits = count;
-  if (faults.writeRoom && *faults.writeRoom < count) fits = static_cast<uint16_t>(*faults.writeRoom);
-  while (transferred < fits) {
-    ssize_t n = ::write(it->second->fd, buffer + transferred, fits - transferred);
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  const uint16_t wanted = count;
+  if (faults.writeRoom && *faults.writeRoom < count) count = static_cast<uint16_t>(*faults.writeRoom);
+  while (transferred < count) {
+    ssize_t n = ::write(file->fd, buffer + transferred, count - transferred);
     if (n < 0) {
       if (errno == EINTR) continue;
-      it->second->failed = true;
+      file->failed = true;
       return ErrorFromErrno(errno, dos_error::kWriteFault);
     }
     if (n == 0) {
-      it->second->failed = true;
+      file->failed = true;
       return dos_error::kWriteFault;
     }
     transferred = static_cast<uint16_t>(transferred + n);
   }
-  if (faults.writeRoom) *faults.writeRoom -= transferred;
-  if (fits < count) {
-    it->second->failed = true;
-    return dos_error::kWriteFault;
+  if (faults.writeRoom) {
+    *faults.writeRoom -= transferred;
+    if (transferred < wanted) {
+      file->failed = true;
+      return faults.shortWrite ? dos_error::kNone : dos_error::kWriteFault;
+    }
   }
   return dos_error::kNone;
 }
@@ -564,9 +354,9 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
 uint16_t Dos::Commit(uint16_t handle) {
   if (handle == kPrinterHandle) return host_.EndPrintJob() ? dos_error::kNone : dos_error::kWriteFault;
   if (handle < kFirstFileHandle) return dos_error::kNone;
-  auto it = files_.find(handle);
-  if (it == files_.end()) return dos_error::kInvalidHandle;
-  return ::fsync(it->second->fd) == 0 ? dos_error::kNone : dos_error::kWriteFault;
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  return ::fsync(file->fd) == 0 ? dos_error::kNone : dos_error::kWriteFault;
 }
 
 bool Dos::IsReplacement(uint16_t handle) const {
@@ -591,7 +381,7 @@ uint16_t Dos::Close(uint16_t handle) {
   // Writing clears set-user-ID and set-group-ID bits; give them back.
   if (ok && file->keepMode) ok = ::fchmod(file->fd, file->mode) == 0;
   ok = ::close(file->fd) == 0 && ok;
-  if (ok) ok = ::rename(file->tempPath.c_str(), file->targetPath.c_str()) == 0;
+  if (ok) ok = !faults.renameError && ::rename(file->tempPath.c_str(), file->targetPath.c_str()) == 0;
   if (!ok) {
     ::unlink(file->tempPath.c_str());
     return dos_error::kWriteFault;
@@ -615,33 +405,33 @@ uint16_t Dos::Discard(uint16_t handle) {
 uint16_t Dos::FileSize(uint16_t handle, uint32_t& size) {
   size = 0;
   if (handle < kFirstFileHandle) return dos_error::kNone;
-  auto it = files_.find(handle);
-  if (it == files_.end()) return dos_error::kInvalidHandle;
-  int fd = it->second->fd;
-  off_t here = ::lseek(fd, 0, SEEK_CUR);
-  off_t end = here < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return dos_error::kInvalidHandle;
+  off_t here = ::lseek(file->fd, 0, SEEK_CUR);
+  off_t end = here < 0 ? -1 : ::lseek(file->fd, 0, SEEK_END);
   if (end < 0) return dos_error::kAccessDenied;
-  ::lseek(fd, here, SEEK_SET);
+  ::lseek(file->fd, here, SEEK_SET);
   size = end > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(end);
   return dos_error::kNone;
 }
 
 uint16_t Dos::Delete(std::string_view dosPath) {
-  Resolved r = ResolvePath(config_, dosPath);
-  if (uint16_t error = PathError(r)) return error;
-  if (dosPath.empty() || !r.exists) return dos_error::kFileNotFound;
+  DosName name = names_.Resolve(dosPath);
+  if (uint16_t error = PathError(name)) return error;
+  if (dosPath.empty() || !name.exists) return dos_error::kFileNotFound;
   struct stat st;
-  if (::lstat(r.hostPath.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  if (::lstat(name.hostPath.c_str(), &st) != 0) return ErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return dos_error::kAccessDenied;
-  if (::unlink(r.hostPath.c_str()) != 0) return ErrorFromErrno(errno);
+  if (::unlink(name.hostPath.c_str()) != 0) return ErrorFromErrno(errno);
   return dos_error::kNone;
 }
 
 uint16_t Dos::Rename(std::string_view from, std::string_view to) {
-  Resolved source = ResolvePath(config_, from);
+  if (faults.renameError) return *faults.renameError;
+  DosName source = names_.Resolve(from);
   if (uint16_t error = PathError(source)) return error;
   if (from.empty() || !source.exists) return dos_error::kFileNotFound;
-  Resolved target = ResolvePath(config_, to);
+  DosName target = names_.Resolve(to);
   if (!target.driveMapped) return dos_error::kPathNotFound;
   if (target.drive != source.drive) return dos_error::kNotSameDevice;
   if (target.parentMissing) return dos_error::kPathNotFound;
@@ -650,15 +440,9 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
   return dos_error::kNone;
 }
 
-std::optional<std::string> Dos::HostPath(std::string_view dosPath) const {
-  Resolved r = ResolvePath(config_, dosPath);
-  if (!r.driveMapped) return std::nullopt;
-  return r.hostPath;
-}
-
 bool Dos::SameFile(std::string_view a, std::string_view b) const {
-  const Resolved first = ResolvePath(config_, a);
-  const Resolved second = ResolvePath(config_, b);
+  const DosName first = names_.Resolve(a);
+  const DosName second = names_.Resolve(b);
   if (!first.driveMapped || !second.driveMapped) return false;
   if (first.hostPath == second.hostPath) return true;
   struct stat one, other;

@@ -1,14 +1,8 @@
 // DOS services (int 21h) on the host: time of day, current drive and
-// directory, and file handles with DOS error codes.
-//
-// DOS names map onto the host file system: drive C: is the host root (or the
-// directory given by VELL_DRIVE_C), further drives by VELL_DRIVE_D=... etc.
-// The current drive is C:, and C:'s current directory is the host working
-// directory. Each path component is found exactly, else by a case-blind
-// match; a new file is created with its name in lower case; '.' and '..'
-// resolve as on the host (so '..' after a symbolic link leaves its target).
-// Handles 0 to 4 are the standard devices; handle 4 is the printer, whose
-// bytes go to the host as one print job until the handle is committed.
+// directory, and file handles with DOS error codes. DOS names are mapped to
+// host paths as dos_names.h describes. Handles 0 to 4 are the standard
+// devices; handle 4 is the printer, whose bytes go to the host as one print
+// job until the handle is committed; the handles of files are numbered from 5.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
 #include "platform/host.h"
 
 namespace vell::platform {
@@ -54,30 +49,32 @@ struct DosHandle {
   bool ok() const { return error == dos_error::kNone; }
 };
 
-struct DosConfig {
-  // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
-  // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
-  std::map<char, std::string> driveRoots;
-  // Host working directory (C:'s current directory); default: getcwd().
-  std::string workingDirectory;
-
-  static DosConfig FromEnvironment();
-};
-
-// Faults a test injects into the file layer, to show what a full disk does
-// to the layers above. Off by default, and the program never sets one; the
-// standard devices and the printer are never affected.
+// Faults a test injects into the file layer, to show what a full disk or a
+// refused create or rename does to the layers above. Every field is off by
+// default and the program never sets one; the standard devices and the
+// printer are never affected.
 struct DosFaults {
   // Bytes that writes to files may still store, counted down over every
-  // write. A write of more than is left stores what fits, then fails with a
-  // write fault (29), as the host's "no space left" gives it, and a
+  // write. A write of more than is left stores what fits, then stops with
+  // the disk-full condition below (so later writes store nothing), and a
   // replacement it wrote to is not put in place on Close.
   std::optional<uint32_t> writeRoom;
+  // The disk-full condition: a write fault (29) with the bytes stored as
+  // `transferred`, as the host's "no space left" gives it; or a short count
+  // with no error, as DOS reports a full disk.
+  bool shortWrite = false;
+  // When set, every Create, CreateNew and CreateReplacement fails with this
+  // code before touching the file system.
+  std::optional<uint16_t> createError;
+  // When set, every Rename fails with this code, and so does the rename that
+  // puts a replacement in place on Close (which then fails with a write
+  // fault and leaves the old file whole).
+  std::optional<uint16_t> renameError;
 };
 
 class Dos {
  public:
-  Dos(Host& host, DosConfig config);
+  Dos(Host& host, const DosConfig& config);
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
@@ -127,9 +124,10 @@ class Dos {
   struct OpenFile;
   DosHandle AddFile(int fd);  // takes ownership of fd
   DosHandle CreateHost(const std::string& hostPath, int extraFlags);
+  OpenFile* Find(uint16_t handle);
 
   Host& host_;
-  DosConfig config_;
+  DosNames names_;
   std::map<uint16_t, std::unique_ptr<OpenFile>> files_;
 };
 

@@ -2,7 +2,6 @@
 // the command line in DOS form, the static area and the program's exit.
 #include "platform/machine.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +39,7 @@ Machine::Machine(Host& host, std::vector<std::string> arguments, DosConfig dosCo
       arguments_(std::move(arguments)) {
   video.SetMode(3);  // fills in the video part of the BIOS data area
   memory.SetWord(Linear(bda::kSegment, bda::kShiftState), 0);
-  for (std::string& argument : arguments_) std::replace(argument.begin(), argument.end(), '/', '\\');
+  for (std::string& argument : arguments_) argument = DosArgument(std::move(argument));
 }
 
 void Machine::Exit(int code) { throw ProgramExit{code}; }

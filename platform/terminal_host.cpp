@@ -1,14 +1,6 @@
-// The terminal host; see terminal_host.h.
-//
-// Idle: the program polls the keyboard in a loop. While it keeps finding no
-// key, and shows no other sign of work (a changed screen, printer bytes),
-// for kIdleGrace, each poll waits in poll() on the terminal, so a key still
-// arrives at once and the idle program costs next to nothing. A program that
-// shows the time reads the clock every so many polls (the hint line: every
-// 2502nd), so the wait is short (kIdleWait) from the turn of a minute until
-// the program has read the clock, and long (kIdleWaitLong) the rest of the
-// minute. The screen is drawn once no key has been found for kSettle, so
-// that a redraw that polls between its rows is sent whole.
+// The terminal host; see terminal_host.h. When to present the screen and how
+// long to wait for input is decided by its timing policy (terminal_timing.h);
+// this file makes the system calls.
 #include "platform/terminal_host.h"
 
 #include <fcntl.h>
@@ -40,13 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kSettle = 1ms;          // no key found this long: the screen is complete
-constexpr auto kIdleGrace = 4ms;       // no work seen this long: the program is idle
-constexpr auto kIdleWait = 1ms;        // one idle poll waits this long for input ...
-constexpr auto kIdleWaitLong = 10ms;   // ... or this long once the minute's time was read
-constexpr auto kClockWindow = 5s;      // the short waits end this long after the minute turned
-constexpr auto kBusyGap = 200us;       // a program that takes longer between polls is working
-constexpr auto kEscWait = 50ms;        // a lone ESC after this long is the Esc key
 constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
 
@@ -189,7 +174,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   Write(kStartModes);
   if (!linuxConsole_) Write(kQueries);
   QueryTerminalSize();
-  lastKey_ = lastActivity_ = lastInput_ = lastReturn_ = Clock::now();
+  timing_ = TerminalTiming(Clock::now());
 }
 
 TerminalHost::~TerminalHost() {
@@ -274,14 +259,14 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
     ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      lastInput_ = Clock::now();
+      timing_.InputArrived(Clock::now());
     }
   } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal is gone: nobody can type or see anything any more.
     outputBroken_ = true;
     throw ProgramExit{1};
   }
-  if (decoder_.Pending() && Clock::now() - lastInput_ >= kEscWait) decoder_.Flush();
+  if (decoder_.Pending() && timing_.EscDue(Clock::now())) decoder_.Flush();
   TakeEvents();
 }
 
@@ -324,23 +309,14 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
-    if (now - lastKey_ >= kSettle) {
+    if (timing_.PresentNow(screen, now)) {
       Present(screen);
-      if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
-      if (now - lastActivity_ >= kIdleGrace) {
-        wait = std::chrono::duration_cast<std::chrono::microseconds>(
-            ClockWanted() ? kIdleWait : kIdleWaitLong);
-        if (decoder_.Pending()) {
-          auto left = std::chrono::duration_cast<std::chrono::microseconds>(kEscWait - (now - lastInput_));
-          wait = std::max(0us, std::min(wait, left));
-        }
-      }
+      wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }
     ReadInput(wait);
   }
-  lastReturn_ = Clock::now();
+  timing_.PollReturned(Clock::now(), !keys_.empty());
   if (keys_.empty()) return std::nullopt;
-  lastKey_ = lastActivity_ = lastReturn_;
   return keys_.front();
 }
 
@@ -352,7 +328,7 @@ void TerminalHost::TakeKey() {
 
 void TerminalHost::Present(const ScreenView& screen) {
   if (!screen.cells || !screen_.Changed(screen)) return;
-  lastActivity_ = Clock::now();
+  timing_.Worked(Clock::now());
   std::string bytes = screen_.Frame(screen);
   if (bytes.empty()) return;
   Write(bytes);
@@ -390,14 +366,8 @@ uint8_t TerminalHost::ShiftState() {
   return state;
 }
 
-bool TerminalHost::ClockWanted() const {
-  const auto now = std::chrono::system_clock::now();
-  const auto minute = std::chrono::floor<std::chrono::minutes>(now);
-  return now - minute < kClockWindow && clockRead_ < minute;
-}
-
 TimeOfDay TerminalHost::Now() {
-  clockRead_ = std::chrono::system_clock::now();
+  timing_.ClockRead(std::chrono::system_clock::now());
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
@@ -407,7 +377,7 @@ TimeOfDay TerminalHost::Now() {
 }
 
 void TerminalHost::PrintByte(uint8_t byte) {
-  lastActivity_ = Clock::now();
+  timing_.Worked(Clock::now());
   printJob_.push_back(static_cast<char>(byte));
 }
 
@@ -416,7 +386,7 @@ bool TerminalHost::EndPrintJob() {
   printJob_.clear();
   const bool reached =
       printerFile_.empty() ? SpoolPrintJob(job, SearchPath()) : AppendPrintJob(printerFile_, job);
-  lastActivity_ = Clock::now();
+  timing_.Worked(Clock::now());
   return reached;
 }
 
@@ -425,11 +395,11 @@ void TerminalHost::Delay(unsigned milliseconds) {
   timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  lastActivity_ = Clock::now();
+  timing_.Worked(Clock::now());
 }
 
 void TerminalHost::Beep() {
-  lastActivity_ = Clock::now();
+  timing_.Worked(Clock::now());
   Write("\a");
 }
 

@@ -2,7 +2,7 @@
 // from. It puts the terminal in raw mode (every control key reaches the
 // program), decodes its input into BIOS key words (terminal_input.h), draws
 // the text screen when the program waits for a key (terminal_screen.h), lets
-// an idle polling program sleep, and leaves the terminal as it found it on
+// an idle polling program sleep (both as terminal_timing.h decides), and leaves the terminal as it found it on
 // every way out: Finish, the destructor, and the terminating and crash
 // signals, whose handler only writes precomputed bytes and restores the saved
 // terminal modes.
@@ -28,6 +28,7 @@
 #include "platform/host.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_screen.h"
+#include "platform/terminal_timing.h"
 
 namespace vell::platform {
 
@@ -72,8 +73,6 @@ class TerminalHost : public Host {
   void Restore(std::string_view place);
   void QueryTerminalSize();
   unsigned ConsoleModifiers();
-  // The minute has turned and the program has not read the clock since.
-  bool ClockWanted() const;
 
   int input_;
   int output_;
@@ -94,11 +93,7 @@ class TerminalHost : public Host {
   uint8_t consoleState_ = 0;   // Linux console: shift bits and lock bits, read lately
   Clock::time_point consoleRead_{};
 
-  Clock::time_point lastKey_;       // a poll last found a key
-  Clock::time_point lastActivity_;  // the program last showed that it works
-  Clock::time_point lastInput_;     // the terminal last sent a byte
-  Clock::time_point lastReturn_;    // PollKey last returned
-  std::chrono::system_clock::time_point clockRead_{};  // the program last read the time
+  TerminalTiming timing_{Clock::now()};
 
   std::string printerFile_;  // VELL_PRINTER; empty: the print spooler
   std::string printJob_;     // the bytes of the job not yet handed over

@@ -77,60 +77,56 @@ void Video::WriteCharAttr(uint8_t character, uint8_t attribute, uint16_t count) 
   }
 }
 
-void Video::Teletype(uint8_t character) {
-  uint8_t row, column;
-  GetCursor(row, column);
-  const int lastRow = Rows() - 1;
-  const int lastColumn = Columns() - 1;
-  row = static_cast<uint8_t>(std::min<int>(row, lastRow));
-  switch (character) {
-    case '\r':
-      column = 0;
-      break;
-    case '\n':
-      ++row;
-      break;
-    case '\b':
-      if (column > 0) --column;
-      break;
-    case '\a':
-      host_.Beep();
-      ++probes_.beeps;
-      return;
-    default:
-      if (column > lastColumn) {
-        column = 0;
-        ++row;
-        if (row > lastRow) {
-          LineFeedAtBottom();
-          row = static_cast<uint8_t>(lastRow);
-        }
-      }
-      memory_.SetByte(CellAddress(row, column), character);
-      ++probes_.biosCellsWritten;
-      if (++column > lastColumn) {
-        column = 0;
-        ++row;
-      }
-      break;
-  }
-  if (row > lastRow) {
-    SetCursor(static_cast<uint8_t>(lastRow), column);
-    LineFeedAtBottom();
-    row = static_cast<uint8_t>(lastRow);
-  }
-  SetCursor(row, column);
+ScreenArea Video::WholeScreen() const {
+  return ScreenArea{0, 0, static_cast<uint8_t>(Columns() - 1), static_cast<uint8_t>(Rows() - 1)};
 }
 
-// Teletype output below the bottom row: the whole screen moves up one row;
-// the new bottom row takes the attribute of the cell at the cursor.
-void Video::LineFeedAtBottom() {
+uint8_t Video::AttributeAt(uint8_t row, uint8_t column) const {
+  const int cell = row * Columns() + column;
+  if (cell >= Rows() * Columns()) return kDefaultAttribute;
+  return memory_.Byte(CellAddress(cell / Columns(), cell % Columns()) + 1);
+}
+
+void Video::Teletype(uint8_t character) { Teletype(character, WholeScreen(), std::nullopt); }
+
+void Video::Teletype(uint8_t character, ScreenArea area, std::optional<uint8_t> attribute) {
+  if (character == '\a') {
+    host_.Beep();
+    ++probes_.beeps;
+    return;
+  }
   uint8_t row, column;
   GetCursor(row, column);
-  uint8_t attribute = kDefaultAttribute;
-  if (row < Rows() && column < Columns()) attribute = memory_.Byte(CellAddress(row, column) + 1);
-  MoveWindow(1, attribute, 0, 0, static_cast<uint8_t>(Rows() - 1),
-             static_cast<uint8_t>(Columns() - 1), true);
+  auto lineFeed = [&] {
+    if (row < area.bottom) {
+      ++row;
+      return;
+    }
+    const uint8_t fill = attribute ? *attribute : AttributeAt(area.bottom, column);
+    ScrollUp(1, fill, area.top, area.left, area.bottom, area.right);
+    row = area.bottom;
+  };
+  switch (character) {
+    case '\r':
+      column = area.left;
+      break;
+    case '\n':
+      lineFeed();
+      break;
+    case '\b':
+      if (column > area.left) --column;
+      break;
+    default:
+      WriteCharAttr(character, attribute ? *attribute : AttributeAt(row, column), 1);
+      if (column < area.right) {
+        ++column;
+      } else {
+        column = area.left;
+        lineFeed();
+      }
+      break;
+  }
+  SetCursor(row, column);
 }
 
 void Video::MoveWindow(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,

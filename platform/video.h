@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "platform/probes.h"
 
 namespace vell::platform {
+
+// A rectangle of the screen, in screen cells, its edges included.
+struct ScreenArea {
+  uint8_t left = 0;
+  uint8_t top = 0;
+  uint8_t right = 0;
+  uint8_t bottom = 0;
+};
 
 class Video {
  public:
@@ -25,9 +34,22 @@ class Video {
   void GetCursor(uint8_t& row, uint8_t& column) const;     // 03h
   // 09h: `count` copies at the cursor; the cursor does not move.
   void WriteCharAttr(uint8_t character, uint8_t attribute, uint16_t count = 1);
-  // 0Eh: CR, LF, BS and BEL act; other bytes are written with the attribute
-  // already in the cell; wraps at the right edge and scrolls at the bottom.
+  // 0Eh: Teletype over the whole screen, each byte written with the
+  // attribute already in its cell.
   void Teletype(uint8_t character);
+  // Teletype output inside `area`, at the cursor: CR goes to the area's left
+  // column; LF one row down, and below the area's bottom row the area
+  // scrolls up one row and the cursor stays on the bottom row; BS one column
+  // left, unless in the area's left column; BEL beeps. Any other byte is
+  // written at the cursor (as 09h does), and the cursor moves one column
+  // right, past the area's right column to the left column of the next row,
+  // scrolling as for LF. `attribute` is that of the written cell and of the
+  // row a scroll opens; without one the cell keeps its attribute and the new
+  // row takes the attribute of the cell at the cursor, as 0Eh does. The
+  // service 0Eh, the runtime console and the engine's character output all
+  // write through here.
+  void Teletype(uint8_t character, ScreenArea area, std::optional<uint8_t> attribute);
+  ScreenArea WholeScreen() const;
   // 06h / 07h: scroll the window (rows top..bottom, columns left..right) up or
   // down by `lines`, filling with blanks in `attribute`; 0 lines clears it.
   void ScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
@@ -53,7 +75,8 @@ class Video {
 
  private:
   uint32_t CellAddress(int row, int column) const;
-  void LineFeedAtBottom();
+  // The attribute of the cell that 09h at this cursor writes (07h off the screen).
+  uint8_t AttributeAt(uint8_t row, uint8_t column) const;
   // Scrolls the window up or down; 0 lines, or more than it has rows, clears it.
   void MoveWindow(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                   uint8_t bottom, uint8_t right, bool up);

@@ -140,7 +140,7 @@ std::string Line(Random& r, bool longLines) {
 // joins the sessions by one line here. Within a kind the generator picks by
 // position, so a seed's session stays the same only while new keys go at
 // the end of their kind.
-enum class KeyKind { kMove, kEdit, kToggle };
+enum class KeyKind { kMove, kEdit, kToggle, kSearch, kCount };
 struct SessionKey {
   const char* keys;
   KeyKind kind;
@@ -158,12 +158,34 @@ constexpr SessionKey kSessionKeys[] = {
     {"^N", KeyKind::kEdit},           {"^Q^Y", KeyKind::kEdit},         {"^Q^L", KeyKind::kEdit},
 
     {"<Ins>", KeyKind::kToggle},      {"^Q^I", KeyKind::kToggle},       {"^O^T", KeyKind::kToggle},
+
+    // Finds and replaces, each with the answers it wants, so that it ends by
+    // itself (a "not found" message takes the <Esc> after it). Those that wait
+    // afterwards let every key test of the search find no key, so that the
+    // window follows each match; the others run with the next keys typed ahead.
+    {"^Q^Fa<Enter><Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fe<Enter>b2<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^F<Enter>G<Enter>", KeyKind::kSearch},
+    {"^Q^Fthe<Enter>uw<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fs<Enter>S<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^F^P^M^P^J<Enter>3<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fw<Enter>GB<Enter><idle:50>", KeyKind::kSearch},
+    {"^Q^Aa<Enter>xy<Enter>GN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Ae<Enter>^A<Enter>GN<Enter>", KeyKind::kSearch},
+    {"^Q^A ^P^M^P^J<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>", KeyKind::kSearch},  // blanks before a line end
+    {"^Q^Ab<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^A^P^M^P^J<Enter>,<Enter>N3<Enter><idle:300><Esc>", KeyKind::kSearch},
+    {"^Q^Ai<Enter>I<Enter>2<Enter>yn<Esc>", KeyKind::kSearch},
+    {"^Q^Ao<Enter>0<Enter>LGN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Aw<Enter>ww<Enter>BGN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Ac<Enter>^P^I<Enter>GNU<Enter>", KeyKind::kSearch},
+    {"^L<Esc>", KeyKind::kSearch},
 };
 
 // The keys of one kind, in table order.
 const std::vector<std::string>& KeysOf(KeyKind kind) {
   static const auto table = [] {
-    std::vector<std::vector<std::string>> byKind(3);
+    std::vector<std::vector<std::string>> byKind(static_cast<size_t>(KeyKind::kCount));
     for (const SessionKey& key : kSessionKeys) byKind[static_cast<size_t>(key.kind)].emplace_back(key.keys);
     return byKind;
   }();
@@ -180,12 +202,14 @@ std::vector<std::string> Script(Random& r, bool edits) {
       // Runs of the same movement reach the window's edges.
       const std::string& key = r.Pick(KeysOf(KeyKind::kMove));
       for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
-    } else if (kind < 70) {
+    } else if (kind < 66) {
       keys.push_back(r.Pick(KeysOf(KeyKind::kEdit)));
-    } else if (kind < 75) {
+    } else if (kind < 71) {
       keys.push_back(r.Pick(KeysOf(KeyKind::kToggle)));
-    } else if (kind < 78) {
+    } else if (kind < 74) {
       keys.push_back("<Esc>");
+    } else if (kind < 80) {
+      keys.push_back(r.Pick(KeysOf(KeyKind::kSearch)));
     } else {
       std::string w = r.Chance(10) ? std::string(1 + r.Below(80), 'w') : Word(r);
       if (r.Chance(5)) w += r.Chance(50) ? "\xe9" : "\xff";
@@ -440,6 +464,11 @@ std::optional<std::string> CheckSession(const Session& s) {
     // The text's structure and the positions in it.
     if (h.ByteAfterText() != 0x1A) return where.str() + "no ^Z after the text";
     if (noNul && text.find('\0') != std::string::npos) return where.str() + "a NUL byte in the text";
+    // The texts have lone CRs but no lone LF, and no key makes one: a lone
+    // LF is a line end that lost its CR.
+    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+      if (lf == 0 || text[lf - 1] != '\r') return where.str() + "an LF without its CR at " + std::to_string(lf);
+    }
     for (const auto& [name, value] : {std::pair<const char*, unsigned>{"cursorOffset", cb.cursorOffset},
                                       {"blockBegin", cb.blockBegin},
                                       {"blockEnd", cb.blockEnd}}) {

@@ -432,5 +432,65 @@ TEST_F(DosReplacementTest, TheOwnerIsKept) {
   EXPECT_EQ(ReadHostFile(target_), "owned");
 }
 
+// The test seam: a disk that fills part-way, and a refused create or rename.
+TEST_F(DosTest, AFullDiskStoresWhatFitsThenReportsTheFullDisk) {
+  for (bool shortWrite : {false, true}) {
+    SCOPED_TRACE(shortWrite ? "short count" : "write fault");
+    dos_->faults.writeRoom = 5;
+    dos_->faults.shortWrite = shortWrite;
+    const uint16_t fullDisk = shortWrite ? dos_error::kNone : dos_error::kWriteFault;
+    DosHandle h = dos_->Create("FULL.TXT");
+    ASSERT_TRUE(h.ok());
+    const auto* bytes = reinterpret_cast<const uint8_t*>("abcdefgh");
+    uint16_t moved = 0;
+    EXPECT_EQ(dos_->Write(h.handle, bytes, 3, moved), dos_error::kNone);
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(dos_->Write(h.handle, bytes + 3, 5, moved), fullDisk);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(dos_->Write(h.handle, bytes, 1, moved), fullDisk);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(dos_->Write(kPrinterHandle, bytes, 2, moved), dos_error::kNone);  // not a disk
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(dos_->Close(h.handle), dos_error::kNone);
+    EXPECT_EQ(ReadHostFile(root_ / "work" / "full.txt"), "abcde");
+
+    // A replacement that met the full disk is not put in place.
+    WriteHostFile(root_ / "work" / "keep.txt", "old content");
+    dos_->faults.writeRoom = 4;
+    h = dos_->CreateReplacement("KEEP.TXT");
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(dos_->Write(h.handle, bytes, 8, moved), fullDisk);
+    EXPECT_EQ(moved, 4);
+    EXPECT_EQ(dos_->Close(h.handle), dos_error::kWriteFault);
+    EXPECT_EQ(ReadHostFile(root_ / "work" / "keep.txt"), "old content");
+    dos_->faults = {};
+  }
+}
+
+TEST_F(DosTest, ARefusedCreateOrRenameChangesNothing) {
+  WriteHostFile(root_ / "work" / "Old.txt", "old content");
+  dos_->faults.createError = dos_error::kAccessDenied;
+  EXPECT_EQ(dos_->Create("NEW.TXT").error, dos_error::kAccessDenied);
+  EXPECT_EQ(dos_->CreateNew("NEW.TXT").error, dos_error::kAccessDenied);
+  EXPECT_EQ(dos_->Create("OLD.TXT").error, dos_error::kAccessDenied);
+  EXPECT_EQ(dos_->CreateReplacement("OLD.TXT").error, dos_error::kAccessDenied);
+  EXPECT_FALSE(fs::exists(root_ / "work" / "new.txt"));
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "Old.txt"), "old content");
+  dos_->faults.createError.reset();
+
+  dos_->faults.renameError = dos_error::kAccessDenied;
+  EXPECT_EQ(dos_->Rename("OLD.TXT", "OLD.BAK"), dos_error::kAccessDenied);
+  EXPECT_FALSE(fs::exists(root_ / "work" / "old.bak"));
+  // The rename that puts a safe save in place fails too: the old file stays.
+  DosHandle h = dos_->CreateReplacement("OLD.TXT");
+  ASSERT_TRUE(h.ok());
+  uint16_t moved = 0;
+  EXPECT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("new"), 3, moved), dos_error::kNone);
+  EXPECT_EQ(dos_->Close(h.handle), dos_error::kWriteFault);
+  EXPECT_EQ(ReadHostFile(root_ / "work" / "Old.txt"), "old content");
+  dos_->faults.renameError.reset();
+  EXPECT_EQ(dos_->Rename("OLD.TXT", "OLD.BAK"), dos_error::kNone);
+}
+
 }  // namespace
 }  // namespace vell::platform

@@ -1,0 +1,68 @@
+// DOS names on the host file system: which host path a DOS name stands for,
+// the drives and C:'s current directory, and the DOS form of a command-line
+// argument. Knows nothing of handles or DOS error codes (dos.h does).
+//
+// Drive C: is the host root (or the directory given by VELL_DRIVE_C), further
+// drives by VELL_DRIVE_D=... etc. The current drive is C:, and C:'s current
+// directory is the host working directory. Each path component is found
+// exactly, else by a case-blind match (the first in byte order when there
+// are several); a name that ends in dots is the name without them unless the
+// host spells it so; a last component not found is spelled in lower case, so
+// that a new file gets a lower-case name. '.' and '..' resolve as on the host
+// (so '..' after a symbolic link leaves its target).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vell::platform {
+
+constexpr char kCurrentDrive = 'C';
+
+struct DosConfig {
+  // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
+  // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
+  std::map<char, std::string> driveRoots;
+  // Host working directory (C:'s current directory); default: getcwd().
+  std::string workingDirectory;
+
+  static DosConfig FromEnvironment();
+};
+
+// A DOS name mapped to the host: where it is and whether its parts exist.
+struct DosName {
+  char drive = kCurrentDrive;
+  bool driveMapped = false;
+  bool parentMissing = false;  // some directory on the way does not exist
+  bool exists = false;         // the last component exists (not following a link)
+  bool hasName = false;        // the name reaches below its drive's root
+  std::string hostPath;
+};
+
+class DosNames {
+ public:
+  explicit DosNames(const DosConfig& config);
+
+  DosName Resolve(std::string_view dosPath) const;
+
+  // The current directory of a drive letter without drive and without a
+  // leading or trailing '\' ("" for the root; drives other than C: stay at
+  // their root, and so does C: when the working directory lies outside it);
+  // nullopt when the drive has no mapping.
+  std::optional<std::string> CurrentDirectory(char drive) const;
+
+ private:
+  // The components of the working directory below `root`, or nullopt.
+  std::optional<std::vector<std::string>> WorkingDirectoryBelow(const std::string& root) const;
+
+  std::map<char, std::string> driveRoots_;  // upper-case letters, no trailing '/'
+  std::string workingDirectory_;
+};
+
+// A command-line argument as the program sees it: in DOS form, '/' -> '\'.
+std::string DosArgument(std::string hostArgument);
+
+}  // namespace vell::platform

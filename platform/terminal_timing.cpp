@@ -1,0 +1,39 @@
+// The terminal host's timing policy; see terminal_timing.h.
+#include "platform/terminal_timing.h"
+
+#include <algorithm>
+
+namespace vell::platform {
+
+TerminalTiming::TerminalTiming(Clock::time_point start)
+    : lastKey_(start), lastActivity_(start), lastInput_(start), lastReturn_(start) {}
+
+void TerminalTiming::PollReturned(Clock::time_point at, bool keyFound) {
+  lastReturn_ = at;
+  if (keyFound) lastKey_ = lastActivity_ = at;
+}
+
+bool TerminalTiming::PresentNow(const ScreenView& screen, Clock::time_point now) {
+  if (now - lastKey_ < kSettle || !settle_.Ready(screen, now)) return false;
+  settle_.Presented();
+  return true;
+}
+
+TerminalTiming::Micros TerminalTiming::IdleWait(Clock::time_point now, WallClock::time_point wallNow,
+                                               bool escPending) {
+  if (now - lastReturn_ > kBusyGap) lastActivity_ = now;
+  if (now - lastActivity_ < kIdleGrace) return Micros{0};
+  Micros wait = ClockWanted(wallNow) ? kIdleWait : kIdleWaitLong;
+  if (escPending) {
+    const auto left = std::chrono::duration_cast<Micros>(kEscWait - (now - lastInput_));
+    wait = std::max(Micros{0}, std::min(wait, left));
+  }
+  return wait;
+}
+
+bool TerminalTiming::ClockWanted(WallClock::time_point wallNow) const {
+  const auto minute = std::chrono::floor<std::chrono::minutes>(wallNow);
+  return wallNow - minute < kClockWindow && clockRead_ < minute;
+}
+
+}  // namespace vell::platform

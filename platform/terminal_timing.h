@@ -1,0 +1,74 @@
+// The terminal host's timing policy: when the screen is complete enough to
+// present, how long a poll of an idle program waits for input, and when a
+// lone ESC is the Esc key. The host feeds it the times of what happens and
+// asks it before each wait; it makes no system calls and reads no clock, so
+// tests drive it with made-up times.
+//
+// Idle: the program polls the keyboard in a loop. While it keeps finding no
+// key, and shows no other sign of work (a changed screen, printer bytes, a
+// beep, a delay, or more than kBusyGap between two polls), for kIdleGrace,
+// each poll waits for input, so that a key still arrives at once and the idle
+// program costs next to nothing. A program that shows the time reads the
+// clock every so many polls (the hint line: every 2502nd), so the wait is
+// short (kIdleWait) from the turn of a minute until the program has read the
+// clock, and long (kIdleWaitLong) the rest of the minute. The screen is
+// presented once no key has been found for kSettle and the screen itself has
+// settled (terminal_settle.h), so that a redraw that polls between its rows,
+// or a replace that polls after every match, is sent whole.
+#pragma once
+
+#include <chrono>
+
+#include "platform/host.h"
+#include "platform/terminal_settle.h"
+
+namespace vell::platform {
+
+class TerminalTiming {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using WallClock = std::chrono::system_clock;
+  using Micros = std::chrono::microseconds;
+
+  using Millis = std::chrono::milliseconds;
+  static constexpr Millis kSettle{1};         // no key found this long: the screen is complete
+  static constexpr Millis kIdleGrace{4};      // no work seen this long: the program is idle
+  static constexpr Millis kIdleWait{1};       // one idle poll waits this long for input ...
+  static constexpr Millis kIdleWaitLong{10};  // ... or this long once the minute's time was read
+  static constexpr std::chrono::seconds kClockWindow{5};  // the short waits end this long after the minute turned
+  static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
+  static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
+
+  explicit TerminalTiming(Clock::time_point start);
+
+  // What happened, and when.
+  void Worked(Clock::time_point at) { lastActivity_ = at; }  // the program showed that it works
+  void InputArrived(Clock::time_point at) { lastInput_ = at; }  // the terminal sent bytes
+  void ClockRead(WallClock::time_point at) { clockRead_ = at; }  // the program read the time
+  // A poll returns, with a key for the program or without.
+  void PollReturned(Clock::time_point at, bool keyFound);
+
+  // A poll at `now` finds no key waiting and sees `screen`: is the screen
+  // complete, to be presented now? A yes counts as presented.
+  bool PresentNow(const ScreenView& screen, Clock::time_point now);
+  // How long that poll waits for input, asked after the screen was presented
+  // (a changed screen is work). Pre: PresentNow said yes for this poll; a poll
+  // that did not present does not wait. `escPending`: the decoder holds an
+  // ESC that may begin a sequence, so the wait ends when it becomes the Esc key.
+  Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
+  // A sequence the decoder holds is cut off: nothing came for kEscWait.
+  bool EscDue(Clock::time_point now) const { return now - lastInput_ >= kEscWait; }
+
+ private:
+  // The minute has turned and the program has not read the clock since.
+  bool ClockWanted(WallClock::time_point wallNow) const;
+
+  Clock::time_point lastKey_;       // a poll last found a key
+  Clock::time_point lastActivity_;  // the program last showed that it works
+  Clock::time_point lastInput_;     // the terminal last sent a byte
+  Clock::time_point lastReturn_;    // a poll last returned
+  ScreenSettle settle_;
+  WallClock::time_point clockRead_{};
+};
+
+}  // namespace vell::platform
