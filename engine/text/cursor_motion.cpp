@@ -103,7 +103,20 @@ void MoveToOffset(Engine& e, uint16_t p) {
   e.wa.lineStart = LineStartOf(e, p);
   uint16_t n = p - e.wa.lineStart;
   AdjustWindow(e);
+  const uint16_t end = e.TextEnd();
   EnsureLine(e);
+  // A line too long for the LineBuffer is broken on arrival, a CR LF put in
+  // after its first columns; a target beyond the break has moved on with
+  // its byte into the next line, as every stored position has. It is found
+  // there by its distance from the break, which storing the first part
+  // (its blanks at the break dropped) does not change.
+  const auto breakAt = static_cast<uint16_t>(e.wa.lineStart + e.wa.lineLength - 1);
+  if (e.TextEnd() == end + 2 && p > breakAt) {
+    const auto intoNext = static_cast<uint16_t>(p - breakAt);
+    StoreLineTrimmed(e);
+    MoveToOffset(e, static_cast<uint16_t>(*NextLine(e, e.wa.lineStart) + intoNext));
+    return;
+  }
   // Just after the n-th byte of the line, tab fill not counted.
   uint16_t column = 0;
   for (uint16_t seen = 0; seen < n && column < kLastCursorColumn; ++column) {

@@ -125,8 +125,17 @@ void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
     const uint8_t b = line[column];
     row.PutByte(b == ascii::kNul || b == ascii::kTab ? ascii::kSpace : b, LineAttribute(e, column));
   }
-  // A full row takes the last drawn column's attribute for its last cell.
-  row.Fill(LineAttribute(e, column < end ? column - 1 : column));
+  // A full row takes the last drawn column's attribute for its last cell,
+  // except where only tab fill is left before the line's end: a row drawn
+  // from the text looks at the line's CR there, and so does this one.
+  uint16_t fillColumn = column;
+  if (column < end) {
+    fillColumn = column - 1;
+    uint16_t next = column;
+    while (next < kLineBufferSize && line[next] == ascii::kNul) ++next;
+    if (static_cast<int>(next) > LastNonBlank(e)) fillColumn = next;
+  }
+  row.Fill(LineAttribute(e, fillColumn));
   OutputRow(e, wa.cursorRow, windowColumn);
   wa.drawFromLine = 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/text/editing.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/window.h"
+#include "engine/window_rows.h"
 #include "support/harness.h"
 
 namespace vell::engine {
@@ -18,28 +19,7 @@ namespace {
 
 using test::Harness;
 
-// The application's window: screen rows 1 to 22, columns 1 to 78.
-constexpr int kCells = 78;
 constexpr uint8_t kRows = 21;
-
-std::string Row(const Harness& h, int row) { return h.ScreenRow(1 + row).substr(1, kCells); }
-
-// The attributes of a window row as role letters: N normal, L low, B block.
-std::string Roles(Harness& h, int row) {
-  const uint8_t* set = h.CurrentEngine().wa.video.attributeSet;
-  std::string roles;
-  const std::vector<uint8_t> attrs = h.ScreenAttrs(1 + row);
-  for (int i = 1; i <= kCells; ++i) {
-    const uint8_t a = attrs[i];
-    roles += a == set[ATTR_NORMAL] ? 'N' : a == set[ATTR_LOW] ? 'L' : a == set[ATTR_BLOCK] ? 'B' : '?';
-  }
-  return roles;
-}
-
-std::string Padded(std::string s, char fill = ' ') {
-  s.resize(kCells, fill);
-  return s;
-}
 
 // Line k of a numbered text ("L00".."L59", five bytes with the line end) starts at 5k.
 std::string Numbered(int count) {
