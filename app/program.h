@@ -2,11 +2,17 @@
 // very program that main() runs.
 #pragma once
 
+#include <string>
+
 #include "platform/machine.h"
 
 namespace vell::app {
 
-// Runs the program to its end and returns its exit code.
-int RunProgram(platform::Machine& machine);
+// Runs the program to its end and returns its exit code. When the host asks
+// the program to end (EndRequest), a text with changes is written to an
+// emergency copy beside the file, the exit code is 1, and `farewell` gets a
+// line for the user that says where the copy is, to be shown once the
+// terminal is the user's again.
+int RunProgram(platform::Machine& machine, std::string* farewell = nullptr);
 
 }  // namespace vell::app

@@ -142,13 +142,14 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
   return report;
 }
 
-uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
   size_t at = 0;
   for (uint32_t n = 1; n < line; ++n) {
     const size_t lf = text.find('\n', at);
     if (lf == std::string_view::npos) return static_cast<uint16_t>(text.size());
     at = lf + 1;
   }
+  const size_t lineStart = at;
   uint32_t col = 1;
   for (; at < text.size(); ++at) {
     const auto b = static_cast<uint8_t>(text[at]);
@@ -159,6 +160,10 @@ uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
     if (column < col + width) break;
     col += width;
   }
+  // A line ended by LF alone gets its CR when it is first stored, and a
+  // position on its LF then moves on with the LF, where the cursor cannot
+  // stand: its last byte stands for its end.
+  if (at < text.size() && text[at] == engine::ascii::kLf && at > lineStart) --at;
   return static_cast<uint16_t>(at);
 }
 
@@ -200,10 +205,10 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   platform::Dos& dos = api.machine.dos;
   const std::string fileName = EditorFileName(api, cb);
   const std::string_view text(
-      reinterpret_cast<const char*>(api.machine.memory.At(cb.textBuffer, cb.textLength + 1u)), cb.textLength);
+      reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
 
   struct Error {
-    uint16_t position;
+    engine::TextOffset position;
     uint16_t number;
     std::string text;
   };

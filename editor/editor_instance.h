@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ struct EditorControlBlock : engine::ControlBlock {
 #pragma pack(pop)
 static_assert(sizeof(EditorControlBlock) == 58);
 
+// What the interface layer knows of an instance's file besides its name.
+struct LoadedFile {
+  // The qualified name with the case it was given in. The file operations
+  // use it, so that a file of exactly that name is taken before one that
+  // matches it only case-blind.
+  std::string spelling;
+  // The file as it was loaded or last saved; nullopt when there was none.
+  std::optional<platform::FileStamp> stamp;
+};
+
 // The interface layer's program-wide state.
 struct Interface {
   explicit Interface(platform::Machine& machine);
@@ -41,14 +52,28 @@ struct Interface {
   // Qualified names that did not fit an instance's file-name buffer, by the
   // buffer's linear address: EditorFileName reports them whole.
   std::map<uint32_t, std::string> refusedNames;
+  // The file of each instance that EditorLoadFile set up, by the linear
+  // address of its file-name buffer.
+  std::map<uint32_t, LoadedFile> loadedFiles;
+  // An edit run is under way, or was left by an exception (EndRequest):
+  // the WorkArea's copy of the control block is the current one.
+  bool inRun = false;
 
   // The engine context of `currentWorkArea`. Pre: currentWorkArea != 0.
   engine::Engine CurrentEngine();
 };
 
+// The engine context of the instance's WorkArea (its control block copy is
+// that of the instance's last engine call): access to its bytes is bounded
+// by the instance's workSize.
+engine::Engine InstanceEngine(Interface& api, const EditorControlBlock& cb);
+// `length` bytes from the text start, within the instance's WorkArea.
+uint8_t* TextBytes(Interface& api, const EditorControlBlock& cb, uint32_t length);
+
 using EngineRoutine = uint16_t (*)(engine::Engine&);
 
-// Results of EditorInit.
+// Results of EditorInit. kInitNoMemory also answers a workSize too small to
+// hold the engine's state and an empty text.
 constexpr uint16_t kInitReady = 0;
 constexpr uint16_t kInitNoMemory = 1;
 

@@ -29,10 +29,10 @@ bool BlockShown(const Engine& e) { return (e.wa.control.modeFlags & MF_BLOCK) !=
 // line keeps its end (the end of the run would otherwise overwrite the
 // text's last byte).
 void FitBlockToText(Engine& e) {
-  ControlBlock& c = e.wa.control;
-  const auto finalCr = static_cast<uint16_t>(e.TextEnd() - 1);
-  for (uint16_t* boundary : {&c.blockBegin, &c.blockEnd}) {
-    uint16_t p = *boundary;
+  ControlBlockCopy& c = e.wa.control;
+  const WorkOffset finalCr = e.TextEnd() - 1;
+  for (WorkOffset* boundary : {&c.blockBegin, &c.blockEnd}) {
+    WorkOffset p = *boundary;
     if (p > kTextStart && p < finalCr && e.At(p) == ascii::kLf && e.At(p - 1) == ascii::kCr) ++p;
     *boundary = std::min(p, finalCr);
   }
@@ -43,22 +43,21 @@ void FitBlockToText(Engine& e) {
 // when the block began at or after the gap, so that they are read from
 // where they are whatever the gap holds. Positions follow the text
 // (TextInsert); on "ERROR: Out of space" nothing has changed.
-uint16_t CopyIntoGap(Engine& e, uint16_t length) {
-  const uint16_t target = e.wa.insertPos;
-  const uint16_t begin = e.wa.control.blockBegin;
+WorkOffset CopyIntoGap(Engine& e, uint16_t length) {
+  const WorkOffset target = e.wa.insertPos;
+  const WorkOffset begin = e.wa.control.blockBegin;
   TextInsert(e, target, length);
-  const uint16_t source = begin >= target ? static_cast<uint16_t>(begin + length) : begin;
-  std::memmove(&e.At(target), &e.At(source), length);
+  const WorkOffset source = begin >= target ? begin + length : begin;
+  std::memmove(e.Span(target, length), e.Span(source, length), length);
   e.wa.control.blockBegin = target;
-  e.wa.control.blockEnd = static_cast<uint16_t>(target + length);
+  e.wa.control.blockEnd = target + length;
   return source;
 }
 
 }  // namespace
 
 void StoreToCursor(Engine& e) {
-  const int end = std::max(LastNonBlank(e) + 1, static_cast<int>(e.wa.lineCursor));
-  StoreLine(e, static_cast<uint16_t>(end));
+  StoreLine(e, std::max(ContentEnd(e), e.wa.lineCursor));
   e.wa.insertPos = LineIndexToOffset(e, e.wa.lineCursor);
 }
 
@@ -73,10 +72,10 @@ std::optional<uint16_t> CheckBlockTarget(Engine& e) {
   }
   StoreToCursor(e);
   FitBlockToText(e);
-  const ControlBlock& c = e.wa.control;
+  const ControlBlockCopy& c = e.wa.control;
   if (c.blockBegin < e.wa.insertPos && e.wa.insertPos < c.blockEnd) return std::nullopt;
   if (c.blockBegin >= c.blockEnd) return std::nullopt;
-  return static_cast<uint16_t>(c.blockEnd - c.blockBegin);
+  return c.blockEnd - c.blockBegin;
 }
 
 void CopyBlock(Engine& e) {
@@ -101,8 +100,8 @@ void MoveBlock(Engine& e) {
   const bool topInBlock = wa.control.blockBegin <= wa.topLine && wa.topLine < wa.control.blockEnd;
   e.SetModified();
   // For a moment the text holds the block twice.
-  const uint16_t oldPlace = CopyIntoGap(e, *length);
-  if (topInBlock) wa.topLine = static_cast<uint16_t>(oldPlace + *length);
+  const WorkOffset oldPlace = CopyIntoGap(e, *length);
+  if (topInBlock) wa.topLine = oldPlace + *length;
   TextDelete(e, oldPlace, *length);
   // The text that followed the block (where a window that started inside
   // it or right after it now starts) continues the line in which the block
@@ -117,7 +116,7 @@ void MoveBlock(Engine& e) {
   if (wa.editFlags & EF_HOLD_MESSAGE) {
     wa.editFlags &= static_cast<uint8_t>(~EF_HOLD_MESSAGE);
     InvalidateStatusLine(e);
-    CheckSpace(e, e.TextEnd());
+    CheckSpace(e, Wide(e.TextEnd()));
   }
 }
 
@@ -129,7 +128,7 @@ void DeleteBlock(Engine& e) {
   StoreLineTrimmed(e);
   if (!BlockShown(e)) return;
   FitBlockToText(e);
-  ControlBlock& c = wa.control;
+  ControlBlockCopy& c = wa.control;
   if (c.blockEnd < c.blockBegin) return;
   e.SetModified();
   // The cursor goes to the line where the block begins, keeping its column.
@@ -139,7 +138,7 @@ void DeleteBlock(Engine& e) {
     wa.savedPos[0].lineStart = wa.lineStart;
   }
   AdjustWindow(e);
-  if (c.blockEnd > c.blockBegin) TextDelete(e, c.blockBegin, static_cast<uint16_t>(c.blockEnd - c.blockBegin));
+  if (c.blockEnd > c.blockBegin) TextDelete(e, c.blockBegin, c.blockEnd - c.blockBegin);
   c.blockBegin = c.blockEnd = wa.lineStart;
   EnsureLine(e);
   ShowCursorLine(e);

@@ -56,9 +56,9 @@ wait_for "File modified. Save it? (Y/N)"
 keys n
 expect_eq "prefix and extended key: exit code" "$(wait_exit)" 0
 
-# A hangup or a crash while editing: the terminal restored, the prompt on a
-# fresh line, the file as it was.
-for ending in HUP SEGV; do
+# A crash while editing: the terminal restored, the prompt on a fresh line,
+# the file as it was. (A hangup keeps the text: test_signals.sh.)
+for ending in SEGV; do
   step "SIG$ending while editing"
   start 25 "$vell" notes.txt
   wait_for "Xsecond line"

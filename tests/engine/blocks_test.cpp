@@ -386,7 +386,7 @@ struct RoomRun {
     ShowBlock(h, begin, end);
     h.cb.cursorOffset = cursor;
     e.emplace(h.BeginTestRun());
-    e->wa.control.textLimit = static_cast<uint16_t>(e->TextEnd() + free);
+    e->wa.control.textLimit = e->TextEnd() + free;
     FinishRedraw(*e);
   }
   std::string StatusRow() const { return h.ScreenRow(1).substr(1, 32); }
@@ -410,15 +410,15 @@ TEST(BlockRoom, ACopyOrMoveWithoutRoomChangesNothing) {
   for (void (*command)(Engine&) : {CopyBlock, MoveBlock}) {
     RoomRun run(text, 7 * 10, 7 * 31, 7 * 35, 7 * 21 - 1);
     Engine& e = *run.e;
-    const uint16_t top = e.wa.topLine;
+    const WorkOffset top = e.wa.topLine;
     ASSERT_GT(top, kTextStart + 70);
     run.h.host.Append("<Esc>");
     EXPECT_THROW(command(e), AbandonCommand);
     EXPECT_EQ(run.StatusRow(), "ERROR: Out of space. Press <ESC>");
     EXPECT_EQ(RunText(e), text + "\r");
-    EXPECT_EQ(uint16_t{e.wa.control.blockBegin}, kTextStart + 7 * 10);
-    EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 7 * 31);
-    EXPECT_EQ(uint16_t{e.wa.topLine}, top) << "the window";
+    EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 7 * 10);
+    EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 7 * 31);
+    EXPECT_EQ(e.wa.topLine, top) << "the window";
     run.h.EndTestRun();
     EXPECT_EQ(run.h.Text(), text);
   }
@@ -480,7 +480,7 @@ TEST(BlockPartialLine, TakesNoBlockAndStaysLoaded) {
   MarkBlockEnd(e);
   SetMarker1(e);
   EXPECT_TRUE(LinePartial(e));
-  EXPECT_EQ(uint16_t{e.wa.placeMarkers[1]}, kTextStart + 15);
+  EXPECT_EQ(e.wa.placeMarkers[1], kTextStart + 15);
   EXPECT_TRUE(h.host.ScriptDone()) << "the line's message came once";
   h.EndTestRun();
   EXPECT_EQ(h.Text(), text);

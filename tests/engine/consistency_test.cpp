@@ -406,9 +406,9 @@ std::optional<std::string> CheckJumps(Harness& h) {
     const std::string text = h.Text();
     const Engine e = h.CurrentEngine();
     // Read after the run: the target moves with the text like every position.
-    size_t target = jump.target == -2   ? h.cb.blockBegin
-                    : jump.target == -1 ? h.cb.blockEnd
-                                        : size_t{e.wa.placeMarkers[jump.target]} - kTextStart;
+    size_t target = jump.target == -2   ? size_t{h.cb.blockBegin}
+                    : jump.target == -1 ? size_t{h.cb.blockEnd}
+                                        : size_t{e.wa.placeMarkers[jump.target] - kTextStart};
     target = std::min(target, text.size());
     const size_t lineStart = target == 0 ? 0 : text.rfind('\n', target - 1) + 1;
     const size_t cursor = h.cb.cursorOffset;
@@ -512,6 +512,14 @@ std::optional<std::string> CheckSession(const Session& s) {
       return where.str() + "the run did not end: " + ex.what();
     }
     if (code != 0) return where.str() + "exit code " + std::to_string(code);
+    // Keys can form an exit sequence before the script's own ^K^Q: a
+    // message that waits for ESC (a line broken as too long, say) swallows
+    // the keys typed ahead of it, so that later keys pair differently. The
+    // run then ends with keys still waiting, and its end gives way to them
+    // in the status line, as the loop does: the status row and the hardware
+    // cursor may still show an earlier state. The keys left belong to this
+    // run, so the session ends with it.
+    const bool endedEarly = !h.host.ScriptDone();
 
     const std::string text = h.Text();
     const Engine e = h.CurrentEngine();
@@ -533,9 +541,9 @@ std::optional<std::string> CheckSession(const Session& s) {
       if (value > length) return where.str() + name + " " + std::to_string(value) + " past the text end " + std::to_string(length);
     }
     for (int i = 0; i < 4; ++i) {
-      const uint16_t marker = wa.placeMarkers[i];
-      if (marker < kTextStart || size_t{marker} - kTextStart > length)
-        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(marker) +
+      const WorkOffset marker = wa.placeMarkers[i];
+      if (marker < kTextStart || size_t{marker - kTextStart} > length)
+        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(uint16_t{marker}) +
                ", outside the text";
     }
     const auto lineStartOf = [&](size_t p) {
@@ -583,13 +591,13 @@ std::optional<std::string> CheckSession(const Session& s) {
         return where.str() + "cursorOffset " + std::to_string(cb.cursorOffset) + ", the cursor column gives " +
                std::to_string(q);
     }
-    if (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn)
+    if (!endedEarly && (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn))
       return where.str() + "hardware cursor at row " + std::to_string(cursorRow) + " column " +
              std::to_string(cursorColumn) + ", the cursor cell is row " + std::to_string(cb.windowTop + wa.cursorRow) +
              " column " + std::to_string(cb.windowLeft + wa.cursorColumn);
 
     // The status line.
-    {
+    if (!endedEarly) {
       const unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + lineStart, '\n'));
       std::string expected(cells, ' ');
       auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
@@ -631,6 +639,7 @@ std::optional<std::string> CheckSession(const Session& s) {
         p = length + 1;
       }
     }
+    if (endedEarly) return std::nullopt;
   }
   return CheckJumps(h);
 }
@@ -734,7 +743,8 @@ TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u}) CheckSeed(seed, deadline);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u, 68798u})
+    CheckSeed(seed, deadline);
 }
 
 }  // namespace

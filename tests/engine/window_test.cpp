@@ -244,7 +244,7 @@ TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
 TEST_F(Scrolling, TwoLinesDownScrollTwoRowsAndDrawTheRowsThatOpened) {
   Start(19);
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(21);  // two lines below the window's last cursor row
+  e->wa.lineStart = WorkOffset{LineAt(21)};  // two lines below the window's last cursor row
   AdjustWindow(*e);
   EnsureLine(*e);
   UpdateWindow(*e);
@@ -257,14 +257,14 @@ TEST_F(Scrolling, TwoLinesDownScrollTwoRowsAndDrawTheRowsThatOpened) {
 TEST_F(Scrolling, AFarJumpLandsOnTheLastCursorRowOrOnRowOne) {
   Start(0);
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(50);
+  e->wa.lineStart = WorkOffset{LineAt(50)};
   AdjustWindow(*e);
   EnsureLine(*e);
   FinishRedraw(*e);
   EXPECT_EQ(e->wa.cursorRow, kRows - 1);
   EXPECT_EQ(Shown(), Lines(31));
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(5);
+  e->wa.lineStart = WorkOffset{LineAt(5)};
   AdjustWindow(*e);
   EnsureLine(*e);
   FinishRedraw(*e);
