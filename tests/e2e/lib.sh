@@ -48,7 +48,7 @@ fatal() {
 }
 
 e2e_cleanup() {
-  trap - ERR
+  trap - ERR TERM
   T kill-server >/dev/null 2>&1 || true
   [ -n "${e2e_watchdog:-}" ] && kill "$e2e_watchdog" >/dev/null 2>&1 || true
   rm -rf "$e2e_work"
@@ -59,7 +59,15 @@ trap 'fatal "the script ran out of time (E2E_TIMEOUT)"' TERM
 
 # The whole script gets a time limit, so a hung program fails instead of
 # hanging the suite.
-( trap - ERR; sleep "${E2E_TIMEOUT:-60}"; kill -TERM $$ ) >/dev/null 2>&1 &
+# (Ended early, it ends its sleep too, which would otherwise outlive it.)
+(
+  trap - ERR
+  trap 'kill "$sleeper"; exit 0' TERM
+  sleep "${E2E_TIMEOUT:-60}" &
+  sleeper=$!
+  wait "$sleeper"
+  kill -TERM $$
+) >/dev/null 2>&1 &
 e2e_watchdog=$!
 
 # The pane runs this: modes before, the program, its exit code, modes after,
