@@ -228,6 +228,10 @@ KeyCommand GetCommand(Engine& e) {
       }
     }
     if (match.kind == TableMatch::Kind::None) {
+      // The sequence is dropped with all its keys: an extended key that
+      // ends it goes whole, its scan code with its 00h, so that the scan
+      // code is not read as a key of its own (^Q Left would type "K").
+      if (keyBuffer[keyBuffer[0]] == 0x00) ReadKeyByte(e);
       if (keyBuffer[1] >= 0x20) return {KeyCommand::Kind::Character, keyBuffer[1]};
       return {};
     }

@@ -150,7 +150,11 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
       if (fromColumn >= 0 && column < fromColumn) {
         shorter(fromColumn - column <= 3 ? std::string(fromColumn - column, '\b') : Csi(fromColumn - column, 'D'));
       }
-      if (fromColumn < 0 && column > 0 && column < 4) shorter("\r" + Csi(column, 'C'));
+      if (fromColumn < 0 && column > 0 && column < 4) {
+        std::string back(1, '\r');
+        back += Csi(column, 'C');
+        shorter(std::move(back));
+      }
     }
     if (fromRow == row) {
       take(horizontal);
@@ -168,9 +172,10 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
   bool restore = false;
   if (picture.saved != nullptr) {
     // A restore also brings back the saved pen: count a change of pen.
-    std::string back = "\x1b" "8" + (picture.saved->row == row && picture.saved->column == column
-                                         ? std::string()
-                                         : relative(picture.saved->row, picture.saved->column));
+    std::string back = "\x1b" "8";
+    if (picture.saved->row != row || picture.saved->column != column) {
+      back += relative(picture.saved->row, picture.saved->column);
+    }
     if (back.size() + (final || picture.saved->pen == ink.pen ? 0 : 3) < best.size()) {
       best = std::move(back);
       restore = true;

@@ -52,6 +52,8 @@ struct FetchCase {
   uint8_t length;       // lineLength
 };
 
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
+
 class Fetch : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(Fetch, ExpandsTabsAndEndsAtTheCr) {
@@ -79,6 +81,8 @@ struct LongCase {
   bool broken;
   std::string firstLine;  // the cursor line's text afterwards
 };
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 class LongLine : public ::testing::TestWithParam<LongCase> {};
 
@@ -300,6 +304,8 @@ struct RoomCase {
   bool overwrite;
   bool room;
 };
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
 
 class Room : public ::testing::TestWithParam<RoomCase> {};
 

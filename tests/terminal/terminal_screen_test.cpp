@@ -13,9 +13,13 @@
 
 #include "platform/terminal_cp437.h"
 #include "platform/terminal_screen.h"
+#include "support/printing.h"
 
 namespace vell::platform {
 namespace {
+
+using test::AttributeName;
+using test::TerminalText;
 
 // A terminal with autowrap off that understands what the renderer sends,
 // and nothing else (anything else fails the test): CUP, CUU, CUD, CUF, CUB,
@@ -303,8 +307,9 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
       const char32_t want = AttributeHidesText(attribute, style) ? U' ' : cp437::Glyph(character);
       if (!LooksAlike(glyph, pen, want, pens[attribute]) && ++mismatches <= 5) {
-        ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << ": attribute " << std::hex
-                      << int{attribute} << ", character " << int{character};
+        ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << " shows U+" << std::hex
+                      << unsigned{glyph} << ", the screen has U+" << unsigned{want} << " in "
+                      << AttributeName(attribute);
       }
     }
   }
@@ -368,8 +373,8 @@ TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
            {0x70, mono, "\x1b[0;7m"},
            {0x87, mono, "\x1b[0;5m"},
        }) {
-    EXPECT_EQ(AttributeSgr(c.attribute, c.style), c.sgr)
-        << "attribute " << std::hex << int{c.attribute} << (c.style.monochrome ? " mono" : "")
+    EXPECT_EQ(TerminalText(AttributeSgr(c.attribute, c.style)), TerminalText(c.sgr))
+        << "attribute " << AttributeName(c.attribute) << (c.style.monochrome ? " mono" : "")
         << (c.style.colour ? "" : " no colour") << (c.style.blink ? "" : " bright");
   }
   EXPECT_TRUE(AttributeHidesText(0x00, mono));
@@ -399,7 +404,8 @@ TEST(SgrChangeTest, SendsOnlyWhatChangesOrAResetWhereShorter) {
            {everything, bold, "\x1b[0;1m"},
            {{}, {-1, -1, false, false, false, true}, "\x1b[5m"},
        }) {
-    EXPECT_EQ(SgrChange(c.from, c.to), c.sgr) << AbsoluteSgr(c.from).substr(1) << " to " << AbsoluteSgr(c.to).substr(1);
+    EXPECT_EQ(TerminalText(SgrChange(c.from, c.to)), TerminalText(c.sgr))
+        << TerminalText(AbsoluteSgr(c.from)) << " to " << TerminalText(AbsoluteSgr(c.to));
   }
 }
 
@@ -414,6 +420,8 @@ class TerminalScreenTest : public ::testing::Test {
     terminal.Play(bytes);
     return bytes;
   }
+  // The next frame as TerminalText, for comparing with what it should be.
+  std::string Sent() { return TerminalText(Frame()); }
 };
 
 TEST_F(TerminalScreenTest, FirstFrameDrawsEverythingAndTheCursor) {
@@ -432,18 +440,18 @@ TEST_F(TerminalScreenTest, DiffSendsOnlyTheChangedCells) {
   screen.Cursor(0, 0);
   Frame();
   screen.Put(10, 40, "x");
-  EXPECT_EQ(Frame(), "\x1b[11;41Hx\x1b[H");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;41Hx\x1b[H"));
   screen.Cursor(10, 41);
-  EXPECT_EQ(Frame(), "\x1b[11;42H") << "a cursor move alone";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;42H")) << "a cursor move alone";
   screen.Put(10, 41, "yz", 0x70);
   screen.Cursor(10, 43);
-  EXPECT_EQ(Frame(), "\x1b[30;47myz") << "the cursor is already where the text ends";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[30;47myz")) << "the cursor is already where the text ends";
   // Two changes three cells apart on one row: the unchanged cells between
   // cost less to write again than a cursor move.
   screen.Put(5, 10, "a");
   screen.Put(5, 13, "b");
   screen.Cursor(5, 14);
-  EXPECT_EQ(Frame(), "\x1b[6;11H\x1b[37;40ma  b");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[6;11H\x1b[37;40ma  b"));
   ExpectShows(terminal, screen);
 }
 
@@ -454,7 +462,7 @@ TEST_F(TerminalScreenTest, SynchronizedOutputWrapsEachFrame) {
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   EXPECT_EQ(Frame(), "");
   screen.Put(1, 1, "q");
-  EXPECT_EQ(Frame(), "\x1b[?2026h\x1b[C\nq\x1b[H\x1b[?2026l");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[?2026h\x1b[C\nq\x1b[H\x1b[?2026l"));
 }
 
 TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
@@ -467,7 +475,7 @@ TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
     const size_t end = bytes.find_first_of("@ABCDGHJKLMPXdmr", at + 2);
     if (bytes[end] != 'm') continue;
     for (int p : Parameters(bytes.substr(at + 2, end - at - 2))) {
-      EXPECT_TRUE(p == 0 || p == 1 || p == 22 || p == 7 || p == 27) << bytes.substr(at + 1, end - at);
+      EXPECT_TRUE(p == 0 || p == 1 || p == 22 || p == 7 || p == 27) << TerminalText(bytes.substr(at, end - at + 1));
     }
   }
 }
@@ -493,7 +501,7 @@ TEST_F(TerminalScreenTest, ASmallerTerminalShowsThePartAroundTheCursor) {
   Frame();
   ExpectShows(terminal, screen, 1);
   screen.Cursor(10, 3);
-  EXPECT_EQ(Frame(), "\x1b[10d") << "the shown part moves only when the cursor leaves it";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[10d")) << "the shown part moves only when the cursor leaves it";
   screen.Cursor(0, 0);
   Frame();
   ExpectShows(terminal, screen, 0);
