@@ -266,7 +266,7 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
     outputBroken_ = true;
     throw ProgramExit{1};
   }
-  if (decoder_.Pending() && timing_.EscDue(Clock::now())) decoder_.Flush();
+  timing_.ExpireInput(decoder_, Clock::now());
   TakeEvents();
 }
 

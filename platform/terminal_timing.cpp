@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/terminal_input.h"
+
 namespace vell::platform {
 
 TerminalTiming::TerminalTiming(Clock::time_point start)
@@ -29,6 +31,11 @@ TerminalTiming::Micros TerminalTiming::IdleWait(Clock::time_point now, WallClock
     wait = std::max(Micros{0}, std::min(wait, left));
   }
   return wait;
+}
+
+void TerminalTiming::ExpireInput(TerminalInput& decoder, Clock::time_point now) const {
+  if (decoder.Pending() && EscDue(now)) decoder.Flush();
+  if (decoder.InPaste() && PasteDue(now)) decoder.EndPaste();
 }
 
 bool TerminalTiming::ClockWanted(WallClock::time_point wallNow) const {
