@@ -36,6 +36,10 @@ static_assert(std::size(kLuma) == 16);
 
 void Append(std::string& out, int number) { out += std::to_string(number); }
 
+// G0 designations: DEC special graphics, and ASCII.
+constexpr std::string_view kLineDrawingSet = "\x1b(0";
+constexpr std::string_view kAsciiSet = "\x1b(B";
+
 }  // namespace
 
 bool AttributeHidesText(uint8_t attribute, const AttributeStyle& style) {
@@ -108,6 +112,10 @@ void TerminalScreen::Restyle(const AttributeStyle& style) {
 
 std::string TerminalScreen::Frame(const ScreenView& view) {
   Restyle({colour, view.monochrome, view.blink});
+  if (unicode != drawnUnicode_) {
+    drawnUnicode_ = unicode;
+    valid_ = false;
+  }
   const int rows = std::min<int>(view.rows, kMaxRows);
   const int columns = std::min<int>(view.columns, kMaxColumns);
   bool full = !valid_ || view.columns != columns_ || view.rows != rows_;
@@ -134,6 +142,9 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     penClass_ = -1;
     atRow_ = 0;
     atColumn_ = 0;
+    // An earlier program may have left the line-drawing set in force.
+    if (!unicode) out += kAsciiSet;
+    lineDrawing_ = false;
   }
   for (int r = top; r < top + shownRows; ++r) {
     for (int c = left; c < left + shownColumns; ++c) {
@@ -146,6 +157,10 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     }
   }
   MoveTo(out, cursorRow - top, cursorColumn - left, view, top, left);
+  if (lineDrawing_) {
+    out += kAsciiSet;
+    lineDrawing_ = false;
+  }
   if (synchronized) out += "\x1b[?2026l";
 
   std::memcpy(cells_.data(), view.cells, size_t{static_cast<size_t>(rows * columns)} * 2);
@@ -166,9 +181,24 @@ void TerminalScreen::Cell(std::string& out, uint8_t character, uint8_t attribute
     out += sgr_[attribute];
     penClass_ = penClassOf_[attribute];
   }
-  out += hides_[attribute] ? std::string_view(" ") : cp437::Utf8(character);
+  AppendGlyph(out, character, attribute, lineDrawing_);
   // With autowrap off the cursor stays in the terminal's last column.
   if (++atColumn_ >= terminalColumns_) atColumn_ = -1;
+}
+
+void TerminalScreen::AppendGlyph(std::string& out, uint8_t character, uint8_t attribute,
+                                 bool& lineDrawing) const {
+  if (hides_[attribute]) character = ' ';
+  if (unicode) {
+    out += cp437::Utf8(character);
+    return;
+  }
+  const cp437::NarrowGlyph glyph = cp437::Narrow(character);
+  if (glyph.lineDrawing != lineDrawing) {
+    out += glyph.lineDrawing ? kLineDrawingSet : kAsciiSet;
+    lineDrawing = glyph.lineDrawing;
+  }
+  out += glyph.character;
 }
 
 // Moves the terminal's cursor to (row, column) of the shown part by the
@@ -198,13 +228,17 @@ void TerminalScreen::MoveTo(std::string& out, int row, int column, const ScreenV
     // glyphs when they need no pen change.
     std::string rewrite;
     bool samePen = true;
+    bool lineDrawing = lineDrawing_;
     for (int c = atColumn_; c < column && samePen && rewrite.size() < best.size(); ++c) {
       const size_t at = (size_t{static_cast<size_t>(row + top)} * view.columns + (c + left)) * 2;
       const uint8_t attribute = view.cells[at + 1];
       samePen = penClassOf_[attribute] == penClass_;
-      rewrite += hides_[attribute] ? std::string_view(" ") : cp437::Utf8(view.cells[at]);
+      AppendGlyph(rewrite, view.cells[at], attribute, lineDrawing);
     }
-    if (samePen && rewrite.size() < best.size()) best = rewrite;
+    if (samePen && rewrite.size() < best.size()) {
+      best = rewrite;
+      lineDrawing_ = lineDrawing;
+    }
   }
   out += best;
   atRow_ = row;

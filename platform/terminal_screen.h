@@ -1,7 +1,8 @@
 // The terminal's screen renderer: turns the virtual PC's text screen (a
 // ScreenView) into the bytes that draw it on a terminal. It keeps a shadow
 // of what the terminal shows and sends only the cells that changed; the
-// characters go out as CP437 glyphs in UTF-8 (never as raw bytes), the
+// characters go out as CP437 glyphs in UTF-8 (never as raw bytes), or, on a
+// terminal without UTF-8, as the line-drawing set and ASCII stand-ins, the
 // attributes as SGR colours or, on mode 7 and without colour, as bold,
 // underline and reverse. On a terminal smaller than the screen it shows the
 // part that fits, moved so that the cursor stays in it.
@@ -41,6 +42,9 @@ class TerminalScreen {
 
   bool colour = true;         // false under NO_COLOR
   bool synchronized = false;  // wrap each frame in DEC private mode 2026
+  // false: the terminal's character set is not UTF-8. Each frame then leaves
+  // the terminal in its ASCII set.
+  bool unicode = true;
 
   // The terminal's size; a change redraws everything on the next frame.
   void SetTerminalSize(int rows, int columns);
@@ -60,6 +64,9 @@ class TerminalScreen {
   void Restyle(const AttributeStyle& style);
   void MoveTo(std::string& out, int row, int column, const ScreenView& view, int top, int left);
   void Cell(std::string& out, uint8_t character, uint8_t attribute);
+  // Appends the glyph that shows `character` in `attribute`, switching the
+  // terminal's character set (held in `lineDrawing`) as the glyph needs.
+  void AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing) const;
 
   int terminalRows_ = kMaxRows;
   int terminalColumns_ = kMaxColumns;
@@ -80,6 +87,8 @@ class TerminalScreen {
   int penClass_ = -1;
   int atRow_ = -1;
   int atColumn_ = -1;
+  bool lineDrawing_ = false;  // the terminal's set is the line-drawing set
+  bool drawnUnicode_ = true;  // `unicode` as the shadow was drawn
 
   // Attribute tables for the style in use.
   AttributeStyle style_{};

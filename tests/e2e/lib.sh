@@ -40,14 +40,15 @@ exec sleep 600
 EOF
 
 # start ROWS COMMAND...: runs COMMAND in a fresh pane of 80 x ROWS (in the
-# work directory); environment from e2e_env (NAME=value words).
+# work directory), in a UTF-8 locale; environment from e2e_env (NAME=value
+# words).
 start() {
   local rows="$1"
   shift
   T kill-server >/dev/null 2>&1 || true
   rm -f "$e2e_work/code" "$e2e_work/modes.before" "$e2e_work/modes.after"
   T -f /dev/null new-session -d -x 80 -y "$rows" -s e2e -c "$e2e_work" \
-    env ${e2e_env:-} sh "$e2e_work/run.sh" "$e2e_work" "$@"
+    env LC_ALL=C.UTF-8 ${e2e_env:-} sh "$e2e_work/run.sh" "$e2e_work" "$@"
   T set-option -t e2e status off >/dev/null
 }
 

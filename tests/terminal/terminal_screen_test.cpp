@@ -17,13 +17,17 @@ namespace {
 
 // A terminal with autowrap off that understands what the renderer sends:
 // CUP, CUF, ED 2, SGR (kept per cell as the whole sequence), DEC private
-// modes (ignored), CR, LF and UTF-8 text. Anything else fails the test.
+// modes (ignored), the G0 designations of ASCII and of the line-drawing set,
+// CR, LF and UTF-8 text. Anything else fails the test. A character shown
+// from the line-drawing set is kept as kLineDrawing + its code.
+constexpr char32_t kLineDrawing = 0x110000;
 struct ModelTerminal {
   int rows, columns;
   std::vector<char32_t> glyphs;
   std::vector<std::string> pens;
   int row = 0, column = 0;
   std::string pen = "\x1b[0m";
+  bool lineDrawing = false;
 
   ModelTerminal(int r, int c) : rows(r), columns(c), glyphs(r * c, U' '), pens(r * c, "\x1b[0m") {}
 
@@ -31,7 +35,11 @@ struct ModelTerminal {
     size_t i = 0;
     while (i < bytes.size()) {
       const uint8_t b = static_cast<uint8_t>(bytes[i]);
-      if (b == 0x1B) {
+      if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "G0 designation " << bytes[i + 2];
+        lineDrawing = bytes[i + 2] == '0';
+        i += 3;
+      } else if (b == 0x1B) {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are sent";
         size_t end = i + 2;
@@ -55,7 +63,7 @@ struct ModelTerminal {
         for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
         ASSERT_FALSE(c >= 0x80 && c < 0xA0) << "a C1 control reached the terminal";
         ASSERT_LT(row, rows);
-        glyphs[row * columns + column] = c;
+        glyphs[row * columns + column] = lineDrawing && c >= 0x5F && c <= 0x7E ? kLineDrawing + c : c;
         pens[row * columns + column] = pen;
         if (column < columns - 1) ++column;
         i += 1 + extra;
@@ -123,8 +131,15 @@ class Screen {
 };
 
 // The terminal shows the screen: every shown cell's glyph and pen, and the cursor.
+// `unicode`: the glyphs as UTF-8, else as narrow glyphs.
+char32_t Expected(uint8_t character, bool unicode) {
+  if (unicode) return cp437::Glyph(character);
+  const cp437::NarrowGlyph glyph = cp437::Narrow(character);
+  return glyph.lineDrawing ? kLineDrawing + glyph.character : glyph.character;
+}
+
 void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 0, int left = 0,
-                 bool colour = true) {
+                 bool colour = true, bool unicode = true) {
   AttributeStyle style{colour, screen.view.monochrome, screen.view.blink};
   int mismatches = 0;
   std::vector<std::string> sgr(256);
@@ -141,7 +156,7 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
       }
       const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
-      const char32_t glyph = AttributeHidesText(attribute, style) ? U' ' : cp437::Glyph(character);
+      const char32_t glyph = AttributeHidesText(attribute, style) ? U' ' : Expected(character, unicode);
       if (terminal.glyphs[r * terminal.columns + c] != glyph ||
           terminal.pens[r * terminal.columns + c] != sgr[attribute]) {
         if (++mismatches <= 5) ADD_FAILURE() << "cell at terminal row " << r << ", column " << c;
@@ -170,6 +185,33 @@ TEST(Cp437Test, EveryCodeHasAPrintableGlyph) {
   EXPECT_EQ(cp437::FromUnicode(U'é'), 0x82);
   EXPECT_EQ(cp437::FromUnicode(U'A'), 'A');
   EXPECT_EQ(cp437::FromUnicode(U'☺'), std::nullopt) << "typed text never becomes a control code";
+}
+
+// Without UTF-8: the frame's lines from the line-drawing set (double lines
+// drawn single), other glyphs as ASCII, and nothing but ASCII bytes.
+TEST(Cp437Test, NarrowGlyphsForATerminalWithoutUtf8) {
+  struct Known {
+    uint8_t code;
+    char character;
+    bool lineDrawing;
+  };
+  for (Known k : std::vector<Known>{{0xDA, 'l', true}, {0xBF, 'k', true}, {0xC0, 'm', true},
+                                    {0xD9, 'j', true}, {0xC4, 'q', true}, {0xB3, 'x', true},
+                                    {0xC9, 'l', true}, {0xCD, 'q', true}, {0xBA, 'x', true},
+                                    {0xC5, 'n', true}, {0xB1, 'a', true}, {0xF8, 'f', true},
+                                    {'A', 'A', false}, {'~', '~', false}, {0x82, 'e', false},
+                                    {0x9A, 'U', false}, {0xFF, ' ', false}, {0x00, ' ', false},
+                                    {0x1A, '>', false}, {0x7F, '^', false}}) {
+    const cp437::NarrowGlyph glyph = cp437::Narrow(k.code);
+    EXPECT_EQ(glyph.character, k.character) << "code " << std::hex << int{k.code};
+    EXPECT_EQ(glyph.lineDrawing, k.lineDrawing) << "code " << std::hex << int{k.code};
+  }
+  for (int code = 0; code < 256; ++code) {
+    const cp437::NarrowGlyph glyph = cp437::Narrow(static_cast<uint8_t>(code));
+    EXPECT_TRUE(glyph.character >= 0x20 && glyph.character < 0x7F) << "code " << code;
+    EXPECT_TRUE(!glyph.lineDrawing || glyph.character >= 0x5F) << "code " << code << ": not in the set";
+    EXPECT_TRUE(code < 0x20 || code >= 0x7F || glyph.character == code) << "ASCII stands for itself";
+  }
 }
 
 TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
@@ -327,6 +369,29 @@ TEST_F(TerminalScreenTest, ANewTerminalSizeOrAnInvalidatedScreenIsDrawnWhole) {
   EXPECT_NE(Frame().find("\x1b[2J"), std::string::npos);
 }
 
+TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
+  renderer.unicode = false;
+  screen.Put(0, 0, "\xDA\xC4\xC4\xBF");
+  screen.Put(1, 0, "\xB3\x82\xDB\xB3 caf\x82");
+  screen.Put(2, 0, "\xC0\xC4\xC4\xD9", 0x70);
+  screen.Cursor(1, 1);
+  const std::string first = Frame();
+  ExpectShows(terminal, screen, 0, 0, true, false);
+  EXPECT_EQ(first.find("\x1b[2J\x1b(B"), first.find("\x1b[2J")) << "a full frame starts in ASCII";
+  EXPECT_FALSE(terminal.lineDrawing) << "and ends in it";
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }));
+  EXPECT_NE(first.find("\x1b(0lqqk"), std::string::npos) << "one switch for a run of lines";
+
+  screen.Put(1, 2, "\xC4");
+  screen.Cursor(1, 4);
+  // The cursor moves over unchanged cells by writing them again, each in its set.
+  EXPECT_EQ(Frame(), "e\x1b(0qx\x1b(B");
+  ExpectShows(terminal, screen, 0, 0, true, false);
+  renderer.unicode = true;
+  EXPECT_NE(Frame().find("\x1b[2J"), std::string::npos) << "a change of the character set draws all";
+  ExpectShows(terminal, screen);
+}
+
 // Random edits, cursor moves and attribute changes, frame after frame, on
 // terminals as large as the screen and smaller (the shown part follows the
 // cursor), in colour, without colour and in mode 7, with the style, the
@@ -337,6 +402,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     bool colour, monochrome;
     bool restyle;  // switch colour, blink and mode 7 now and then
     bool resize;   // change the terminal's size now and then
+    bool unicode = true;
   };
   for (const Case& c : std::vector<Case>{
            {25, 80, true, false, false, false},
@@ -346,16 +412,19 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
            {24, 80, true, true, false, false},
            {20, 60, false, false, true, false},
            {25, 80, true, false, true, true},
+           {25, 80, true, false, false, false, false},
+           {20, 60, false, false, true, true, false},
        }) {
     SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << (c.colour ? "" : " no colour")
                                     << (c.monochrome ? " mode 7" : "") << (c.restyle ? " restyled" : "")
-                                    << (c.resize ? " resized" : ""));
+                                    << (c.resize ? " resized" : "") << (c.unicode ? "" : " no UTF-8"));
     Screen fresh;
     screen = fresh;
     screen.view.cells = screen.cells.data();
     screen.view.monochrome = c.monochrome;
     renderer = TerminalScreen();
     renderer.colour = c.colour;
+    renderer.unicode = c.unicode;
     renderer.SetTerminalSize(c.rows, c.columns);
     terminal = ModelTerminal(c.rows, c.columns);
     std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13);
@@ -398,7 +467,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       if (screen.view.cursorColumn >= left + shownColumns) left = screen.view.cursorColumn - shownColumns + 1;
       top = std::clamp(top, 0, 25 - shownRows);
       left = std::clamp(left, 0, width - shownColumns);
-      ExpectShows(terminal, screen, top, left, renderer.colour);
+      ExpectShows(terminal, screen, top, left, renderer.colour, c.unicode);
       if (HasFailure()) return;
     }
   }
