@@ -130,15 +130,20 @@ void EnsureLine(Engine& e) {
   if (FetchLine(e)) ShowCursorLine(e);
 }
 
+// Unloads the line without writing it, as the text holds it already: only
+// boundaries set in its columns need their offsets.
+void UnloadUnwritten(Engine& e) {
+  WorkArea& wa = e.wa;
+  if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.control.blockBegin = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockBegin));
+  if (wa.lineBlockFlags & LB_END_IN_LINE) wa.control.blockEnd = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockEnd));
+  wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+}
+
 void StoreLine(Engine& e, uint16_t end) {
   WorkArea& wa = e.wa;
   if (!LineLoaded(e)) return;
   if (LinePartial(e)) {
-    // The text holds the whole line already; only boundaries set in the
-    // loaded columns need their offsets.
-    if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.control.blockBegin = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockBegin));
-    if (wa.lineBlockFlags & LB_END_IN_LINE) wa.control.blockEnd = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockEnd));
-    wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+    UnloadUnwritten(e);
     return;
   }
   const uint8_t* line = Line(e);
@@ -164,6 +169,14 @@ void StoreLine(Engine& e, uint16_t end) {
     if (line[column] == ascii::kNul) continue;
     if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
     ++same;
+  }
+  // A line that ended in a lone LF gains a CR when stored. Unchanged, it is
+  // left as the text has it when the text has no room for the CR: else no
+  // command that stores the line, ^K^D and ^K^Q among them, could finish.
+  if (newSize > oldSize && same == oldSize && kept == oldSize &&
+      uint32_t{e.TextEnd()} + (newSize - oldSize) > wa.control.textLimit) {
+    UnloadUnwritten(e);
+    return;
   }
   if (newSize > oldSize) {
     const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));

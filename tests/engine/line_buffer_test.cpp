@@ -201,6 +201,27 @@ TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
   EXPECT_EQ(RunText(e), "xybc\r\nnext\r") << "shortened, the line fits";
 }
 
+// A line that ends in a lone LF gains its CR when stored; in a full text
+// an unchanged one is left as it is, so that leaving it (and ^K^D and ^K^Q)
+// still works. Changed, it needs the room like any line that grew.
+TEST(LineBuffer, AnUnchangedLineWithALoneLfNeedsNoRoomToBeStored) {
+  CursorLine line("a\tb\nnext");
+  Engine& e = line.E();
+  e.wa.control.textLimit = e.TextEnd();
+  StoreLineTrimmed(e);
+  EXPECT_FALSE(LineLoaded(e));
+  EXPECT_EQ(RunText(e), "a\tb\nnext\r");
+
+  EnsureLine(e);
+  TypeChar(e, 'x');
+  line.h.host.Append("<Esc>");
+  EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
+  EXPECT_TRUE(LineLoaded(e));
+  e.wa.control.textLimit = static_cast<uint16_t>(e.TextEnd() + 2);
+  StoreLineTrimmed(e);
+  EXPECT_EQ(RunText(e), "xa\tb\r\nnext\r") << "with room, the CR comes too";
+}
+
 TEST(LineBuffer, AStoreEndingInTabFillKeepsTheTab) {
   CursorLine line("ab\tcd\r\nnext");
   StoreLine(line.E(), 5);
