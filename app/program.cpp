@@ -12,7 +12,7 @@ namespace vell::app {
 
 namespace {
 
-int RunMain(Application& app) {
+int RunMain(Application& app, const RunObserver& afterRun) {
   const std::optional<std::string> errorReport = ReadErrorReport(app);
   app.fileName = GetFileNameToEdit(app);
 
@@ -29,6 +29,7 @@ int RunMain(Application& app) {
   do {
     DrawFrameAndTitle(app);
     app.lastExitCode = editor::EditorRun(app.api, app.instance, "");
+    if (afterRun) afterRun(app);
     // Only the first run starts on an error.
     app.instance.modeFlags &= static_cast<uint16_t>(~engine::MF_SEEK_ERROR);
   } while (!HandleExitCode(app, app.lastExitCode));
@@ -40,10 +41,10 @@ int RunMain(Application& app) {
 
 }  // namespace
 
-int RunProgram(platform::Machine& machine) {
+int RunProgram(platform::Machine& machine, const RunObserver& afterRun) {
   try {
     Application app(machine);
-    return RunMain(app);
+    return RunMain(app, afterRun);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
   }
