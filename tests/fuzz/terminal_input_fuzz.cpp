@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/terminal_input.h"
@@ -64,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.EndPaste();
   whole.events.clear();
   whole.Feed("\x1b[1;5D" "a\r");
-  const auto& events = whole.events;
   namespace keys = vell::platform::keys;
-  if (events.size() != 3 || events[0].word != keys::Extended(keys::scan::kCtrlLeft) ||
-      events[1].word != keys::Typed('a') || events[2].word != keys::kEnter) {
+  std::vector<uint16_t> words;
+  for (const InputEvent& e : whole.events) {
+    if (e.kind == InputEvent::Kind::Key) words.push_back(e.word);
+  }
+  if (words != std::vector<uint16_t>{keys::Extended(keys::scan::kCtrlLeft), keys::Typed('a'), keys::kEnter}) {
     Fault("keys after a paste end and a quiet time did not decode");
   }
   return 0;
