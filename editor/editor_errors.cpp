@@ -142,7 +142,7 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
   return report;
 }
 
-uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
   size_t at = 0;
   for (uint32_t n = 1; n < line; ++n) {
     const size_t lf = text.find('\n', at);
@@ -200,10 +200,10 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   platform::Dos& dos = api.machine.dos;
   const std::string fileName = EditorFileName(api, cb);
   const std::string_view text(
-      reinterpret_cast<const char*>(api.machine.memory.At(cb.textBuffer, cb.textLength + 1u)), cb.textLength);
+      reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
 
   struct Error {
-    uint16_t position;
+    engine::TextOffset position;
     uint16_t number;
     std::string text;
   };

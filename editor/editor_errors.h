@@ -37,7 +37,7 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
 // compilers count them (tab stops every 8, a UTF-8 character one column); a
 // column past the line's end gives the end of that line, a line past the
 // text the end of the text; column 0 is the line's start.
-uint16_t TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
 
 // The message text as the status row can show it: control bytes become
 // blanks, typographic quotes plain ones, any other character beyond ASCII '?'.

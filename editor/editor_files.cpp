@@ -20,10 +20,6 @@ char* FileNameBuffer(Interface& api, EditorControlBlock& cb) {
   return reinterpret_cast<char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
 }
 
-uint8_t* TextBytes(Interface& api, EditorControlBlock& cb, uint32_t length) {
-  return api.machine.memory.At(cb.textBuffer, length);
-}
-
 // The length of the text in a file's bytes: up to the first ^Z within the
 // last kCtrlZWindow bytes, or all of them.
 uint32_t TextLengthOf(const uint8_t* bytes, uint32_t size) {

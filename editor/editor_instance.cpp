@@ -5,7 +5,6 @@
 #include "editor/editor_instance.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "editor/editor_files.h"
@@ -24,17 +23,32 @@ constexpr uint8_t kMonoAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
 constexpr uint8_t kBwAttributes[4] = {0x0F, 0x07, 0x07, 0x70};
 constexpr uint8_t kColourAttributes[4] = {0x17, 0x07, 0x0F, 0x70};
 
-// The four shared positions that count from the text start between calls
-// and from the WorkArea start inside one.
-void ShiftTextPositions(engine::ControlBlock& c, uint16_t base, bool intoWorkArea) {
-  const auto shift = [&](uint16_t value) {
-    return static_cast<uint16_t>(intoWorkArea ? value + base : value - base);
-  };
-  c.textLength = shift(c.textLength);
-  c.blockBegin = shift(c.blockBegin);
-  c.blockEnd = shift(c.blockEnd);
-  c.textLimit = shift(c.textLimit);
+// The 54 shared bytes in the other view: the caller's record and the
+// WorkArea's copy hold the same bytes, except the four text positions that
+// count from the text start between calls and from the WorkArea start inside
+// one; `convert` turns each of them.
+template <typename To, typename From, typename Convert>
+To WithPositionsConverted(const From& from, Convert convert) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof to);
+  to.textLength = convert(from.textLength);
+  to.blockBegin = convert(from.blockBegin);
+  to.blockEnd = convert(from.blockEnd);
+  to.textLimit = convert(from.textLimit);
+  return to;
 }
+
+// The TextBuffer's WorkArea offset as the control block names it: 0 while
+// `textBuffer` is none, before the engine's initialisation has set it.
+template <typename SharedBytes>
+engine::WorkOffset TextBufferOffset(const SharedBytes& c) {
+  return engine::WorkOffset{c.textBuffer.offset};
+}
+
+// The smallest WorkArea the engine can work in: its fixed part, then the
+// run-time CR of an empty text and the LF sentinel on the extra byte.
+constexpr uint32_t kLeastWorkSize = engine::Wide(engine::kTextStart) + 1;
 
 engine::WorkArea& WorkAreaAt(platform::Machine& machine, uint16_t segment) {
   return *reinterpret_cast<engine::WorkArea*>(
@@ -51,8 +65,16 @@ Interface::Interface(platform::Machine& m) : machine(m) {
 }
 
 engine::Engine Interface::CurrentEngine() {
-  assert(currentWorkArea != 0);
+  engine::Require(currentWorkArea != 0, "CurrentEngine: an instance entered the engine before");
   return engine::Engine{machine, WorkAreaAt(machine, currentWorkArea)};
+}
+
+engine::Engine InstanceEngine(Interface& api, const EditorControlBlock& cb) {
+  return engine::Engine{api.machine, WorkAreaAt(api.machine, cb.workSegment)};
+}
+
+uint8_t* TextBytes(Interface& api, const EditorControlBlock& cb, uint32_t length) {
+  return InstanceEngine(api, cb).Span(TextBufferOffset(cb), length);
 }
 
 void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits) {
@@ -70,15 +92,17 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
 
   cb.workSize = workSize;
   const uint32_t workBytes = uint32_t{workSize} + 15;
-  if (machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
+  // A size too small for the engine's own state is no WorkArea either: the
+  // engine would write past the block.
+  if (workSize < kLeastWorkSize || machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
   cb.workBlock = *machine.heap.Obtain(workBytes);
   const uint32_t workLinear = platform::Linear(cb.workBlock);
   cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
   // The heap's blocks start on a paragraph, so the WorkArea is the whole
   // block: workSize + 15 bytes, room for the LF sentinel of a text that
   // fills the TextBuffer up to textLimit.
-  assert(workLinear % 16 == 0);
-  assert(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes);
+  engine::Require(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes,
+                  "EditorInit: the WorkArea has workSize + 1 bytes", {workLinear, workSize});
 
   // The memory check covers the WorkArea only. A small block that the heap
   // can no longer hold comes from the program's static area instead, so an
@@ -153,20 +177,25 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
 engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb) {
   api.currentWorkArea = cb.workSegment;
   engine::Engine e = api.CurrentEngine();
-  engine::ControlBlock& shared = cb;
-  std::memcpy(&e.wa.control, &shared, sizeof(engine::ControlBlock));
+  const engine::ControlBlock& shared = cb;
+  const engine::WorkOffset textStart = TextBufferOffset(shared);
+  e.wa.control = WithPositionsConverted<engine::ControlBlockCopy>(
+      shared, [textStart](engine::TextOffset p) { return engine::ToWorkOffset(p, textStart); });
   // The application's data lives in the static segment.
   e.wa.callerData = platform::kStaticSegment;
-  ShiftTextPositions(e.wa.control, e.wa.control.textBuffer.offset, true);
   return e;
 }
 
 void LeaveEngine(Interface& api, EditorControlBlock& cb) {
   engine::Engine e = api.CurrentEngine();
-  assert(api.currentWorkArea == cb.workSegment);
-  ShiftTextPositions(e.wa.control, e.wa.control.textBuffer.offset, false);
+  engine::Require(api.currentWorkArea == cb.workSegment, "LeaveEngine: the instance that entered leaves");
+  // The initialisation has just set textBuffer: the positions leave with
+  // the TextBuffer's offset that the copy names now. The copy itself keeps
+  // its WorkArea offsets; the next call copies the caller's record in again.
+  const engine::WorkOffset textStart = TextBufferOffset(e.wa.control);
   engine::ControlBlock& shared = cb;
-  std::memcpy(&shared, &e.wa.control, sizeof(engine::ControlBlock));
+  shared = WithPositionsConverted<engine::ControlBlock>(
+      e.wa.control, [textStart](engine::WorkOffset p) { return engine::ToTextOffset(p, textStart); });
 }
 
 uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine) {

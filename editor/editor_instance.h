@@ -46,9 +46,17 @@ struct Interface {
   engine::Engine CurrentEngine();
 };
 
+// The engine context of the instance's WorkArea (its control block copy is
+// that of the instance's last engine call): access to its bytes is bounded
+// by the instance's workSize.
+engine::Engine InstanceEngine(Interface& api, const EditorControlBlock& cb);
+// `length` bytes from the text start, within the instance's WorkArea.
+uint8_t* TextBytes(Interface& api, const EditorControlBlock& cb, uint32_t length);
+
 using EngineRoutine = uint16_t (*)(engine::Engine&);
 
-// Results of EditorInit.
+// Results of EditorInit. kInitNoMemory also answers a workSize too small to
+// hold the engine's state and an empty text.
 constexpr uint16_t kInitReady = 0;
 constexpr uint16_t kInitNoMemory = 1;
 

@@ -1,11 +1,13 @@
 // The records that the caller and the engine share byte for byte: the 54
-// shared bytes of an editor instance's control block, its options and its
-// screen settings. Every field width is part of the contract.
+// shared bytes of an editor instance's control block, its options, its
+// screen settings and the error records of its list. Every field width is
+// part of the contract.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/positions.h"
 #include "platform/memory.h"
 
 namespace vell::engine {
@@ -34,9 +36,12 @@ constexpr uint8_t LK_CAPS = 0x40;
 
 // The shared part of an editor instance (the caller's record is this, then
 // the interface layer's `workBlock`). Between engine calls the five text
-// positions count from the start of the text; inside a call, from the start
-// of the WorkArea (except `cursorOffset`, which the edit run converts itself).
-struct ControlBlock {
+// positions count from the start of the text; inside a call, in the
+// WorkArea's copy, four of them count from the start of the WorkArea
+// (`Position`): `cursorOffset` stays a text offset, which the edit run
+// converts itself.
+template <typename Position>
+struct SharedControlBlock {
   uint8_t windowLeft;     // 0-based screen column
   uint8_t windowTop;      // 0-based screen row; the window's first row is the status row
   uint8_t windowRight;
@@ -50,13 +55,13 @@ struct ControlBlock {
   FarPtr errorProc;       // none in this program
   FarPtr eventProc;       // none (segment 0) or the interface layer's relay
   FarPtr textBuffer;      // set by the engine; offset part = TextBuffer's WorkArea offset
-  uint16_t textLimit;     // highest offset the text may use
+  Position textLimit;     // highest offset the text may use
   FarPtr optionsBlock;    // the instance's EditorOptions
   FarPtr exitCommands;    // caller's KeySequenceTable of exit sequences
-  uint16_t textLength;    // bytes of text
-  uint16_t cursorOffset;  // cursor as a text offset
-  uint16_t blockBegin;
-  uint16_t blockEnd;
+  Position textLength;    // bytes of text: the offset of the text's end
+  TextOffset cursorOffset;  // cursor as a text offset
+  Position blockBegin;
+  Position blockEnd;
   uint16_t statusFlags;   // SF_MODIFIED
 };
 
@@ -83,7 +88,15 @@ struct ScreenSettings {
 
 #pragma pack(pop)
 
+// The caller's 54 bytes, and the WorkArea's copy of them during a call.
+using ControlBlock = SharedControlBlock<TextOffset>;
+using ControlBlockCopy = SharedControlBlock<WorkOffset>;
+
 static_assert(sizeof(ControlBlock) == 54);
+static_assert(sizeof(ControlBlockCopy) == 54);
+static_assert(offsetof(ControlBlockCopy, textLimit) == 34);
+static_assert(offsetof(ControlBlockCopy, textLength) == 44);
+static_assert(offsetof(ControlBlockCopy, blockBegin) == 48);
 static_assert(offsetof(ControlBlock, workSegment) == 4);
 static_assert(offsetof(ControlBlock, modeFlags) == 8);
 static_assert(offsetof(ControlBlock, fileName) == 10);
@@ -100,5 +113,26 @@ static_assert(sizeof(ScreenSettings) == 19);
 static_assert(offsetof(ScreenSettings, videoMode) == 5);
 static_assert(offsetof(ScreenSettings, monoAttributes) == 7);
 static_assert(offsetof(ScreenSettings, colourAttributes) == 15);
+
+// The error list behind `auxBlock`: ErrorRecords one after another, in
+// ascending order of position, up to the first whose tag is not
+// kErrorRecordTag. A pointer whose offset part is kNoErrorList names no list.
+constexpr uint8_t kErrorRecordTag = 1;     // a record; any other tag ends the list
+constexpr uint8_t kErrorContinues = 1;     // the continuation mark a producer writes in every record
+constexpr uint16_t kNoErrorList = 0xFFFF;
+
+#pragma pack(push, 1)
+struct ErrorRecord {
+  uint8_t tag;
+  TextOffset position;
+  uint16_t number;       // handed to errorProc
+  uint8_t continuation;  // the fix-up of positions walks on past this record only when kErrorContinues
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ErrorRecord) == 6);
+static_assert(offsetof(ErrorRecord, position) == 1);
+static_assert(offsetof(ErrorRecord, number) == 3);
+static_assert(offsetof(ErrorRecord, continuation) == 5);
 
 }  // namespace vell::engine

@@ -70,7 +70,7 @@ TableMatch MatchInstalledTables(Engine& e) {
 void SkipTabFill(Engine& e) {
   while (LineLoaded(e) && e.wa.lineCursor < kLastCursorColumn &&
          e.wa.lineBuffer[e.wa.lineCursor] == 0x00) {
-    const uint16_t before = e.wa.lineCursor;
+    const Column before = e.wa.lineCursor;
     CharRight(e);
     if (e.wa.lineCursor == before) break;
   }

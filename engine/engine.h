@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/contract.h"
 #include "engine/work_area.h"
 #include "platform/machine.h"
 
@@ -16,15 +17,33 @@ struct Engine {
   platform::Machine& machine;
   WorkArea& wa;
 
-  // The byte at a WorkArea offset (the text lives at kTextStart onwards).
-  uint8_t& At(uint16_t offset) { return reinterpret_cast<uint8_t*>(&wa)[offset]; }
-  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(&wa); }
+  // The bytes the engine may use: offsets 0 to workSize, the last one being
+  // the extra byte that holds the LF sentinel of a text that fills the
+  // TextBuffer. Every access to WorkArea bytes by offset is checked against
+  // it, so that a stray offset ends the program instead of reaching the
+  // memory after the WorkArea.
+  uint32_t Size() const { return uint32_t{wa.control.workSize} + 1; }
+  // `length` bytes from a WorkArea offset (the text lives at kTextStart
+  // onwards). Pre: they lie within Size().
+  uint8_t* Span(WorkOffset offset, uint32_t length) {
+    const uint16_t at{offset};
+    Require(length <= Size() && at <= Size() - length,
+            "Engine::Span(offset, length): offset + length <= workSize + 1", {at, length, Size()});
+    return reinterpret_cast<uint8_t*>(&wa) + at;
+  }
+  uint8_t& At(WorkOffset offset) { return *Span(offset, 1); }
   // Memory that a far pointer of the shared layout names.
   uint8_t* Far(FarPtr p, uint32_t length = 1) { return machine.memory.At(p, length); }
 
   // Text bounds as WorkArea offsets (valid inside an engine call).
-  uint16_t TextStart() const { return kTextStart; }
-  uint16_t TextEnd() const { return wa.control.textLength; }
+  WorkOffset TextStart() const { return kTextStart; }
+  WorkOffset TextEnd() const { return wa.control.textLength; }
+  // Bytes the text can still grow by: its end (the sentinel's place) may
+  // reach textLimit. Negative only for a run's text that fills the buffer,
+  // whose sentinel stands on the extra byte.
+  int32_t Room() const {
+    return static_cast<int32_t>(Wide(wa.control.textLimit)) - static_cast<int32_t>(Wide(TextEnd()));
+  }
   bool Modified() const { return (wa.control.statusFlags & SF_MODIFIED) != 0; }
   void SetModified() { wa.control.statusFlags |= SF_MODIFIED; }
 };

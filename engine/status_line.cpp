@@ -80,9 +80,10 @@ void WriteFixedTexts(Engine& e) {
 bool CountLines(Engine& e, uint16_t& number) {
   uint16_t lineEnds = 0;
   uint16_t untilCheck = kLinesBetweenKeyChecks;
-  const uint8_t* text = e.Bytes();
-  for (uint16_t p = e.TextStart(); p < e.wa.lineStart; ++p) {
-    if (text[p] != ascii::kLf) continue;
+  const uint16_t before = static_cast<uint16_t>(e.wa.lineStart - e.TextStart());
+  const uint8_t* text = e.Span(e.TextStart(), before);
+  for (uint16_t i = 0; i < before; ++i) {
+    if (text[i] != ascii::kLf) continue;
     ++lineEnds;
     if (--untilCheck == 0) {
       if (KeyReady(e)) return false;
@@ -169,7 +170,7 @@ void UpdateStatusLine(Engine& e) {
   SelectAttribute(e, ATTR_LOW);
   if (wa.statusDrawn != kDrawn) {
     wa.statusDrawn = kDrawn;
-    wa.statusLineStart = 0;
+    wa.statusLineStart = WorkOffset{0};
     wa.statusColumnShown = 0;
     SetCursor(e, 0, 0);
     ClearRow(e);

@@ -4,6 +4,7 @@
 // handing the cursor and the text back.
 #include <cassert>
 #include <cstring>
+#include <ostream>
 
 #include "engine/blocks/error_list.h"
 #include "engine/ascii.h"
@@ -49,7 +50,7 @@ FarPtr InstallationAreaAddress(platform::Machine& machine) {
 }  // namespace
 
 uint16_t EngineInitialise(Engine& e) {
-  ControlBlock& c = e.wa.control;
+  ControlBlockCopy& c = e.wa.control;
   auto* callerOptions =
       reinterpret_cast<EditorOptions*>(e.Far(c.optionsBlock, sizeof(EditorOptions)));
   callerOptions->installationArea = InstallationAreaAddress(e.machine);
@@ -57,8 +58,9 @@ uint16_t EngineInitialise(Engine& e) {
   std::memcpy(&e.wa.screenSettings, e.Far(e.wa.options.screenSettings, sizeof(ScreenSettings)),
               sizeof(ScreenSettings));
 
-  c.textBuffer = FarPtr{kTextStart, c.workSegment};
-  c.textLimit = static_cast<uint16_t>(c.workSize - 1);
+  c.textBuffer = FarPtr{uint16_t{kTextStart}, c.workSegment};
+  // The WorkArea's last byte that workSize names.
+  c.textLimit = WorkOffset{static_cast<uint16_t>(c.workSize - 1)};
 
   ScreenStart(e);
   ResetState(e);
@@ -115,7 +117,7 @@ uint16_t EngineReset(Engine& e) {
 
 void ResetPositions(Engine& e) {
   WorkArea& wa = e.wa;
-  const uint16_t start = e.TextStart();
+  const WorkOffset start = e.TextStart();
   wa.control.blockBegin = start;
   wa.control.blockEnd = start;
   for (size_t i = 0; i < 4; ++i) wa.placeMarkers[i] = start;
@@ -132,9 +134,11 @@ void BeginRun(Engine& e) {
   // stack mark is kept only as a record that a run is active.
   wa.savedStack = 0xFFFF;
 
+  Require(e.TextStart() <= e.TextEnd() && e.TextEnd() <= wa.control.textLimit,
+          "BeginRun: kTextStart <= text end <= textLimit", {e.TextEnd(), wa.control.textLimit});
   e.At(e.TextEnd()) = ascii::kCr;
-  e.At(static_cast<uint16_t>(e.TextEnd() + 1)) = ascii::kLf;
-  wa.control.textLength = static_cast<uint16_t>(wa.control.textLength + 1);
+  e.At(e.TextEnd() + 1) = ascii::kLf;
+  ++wa.control.textLength;
 
   wa.delimiterSet = DelimiterListOffset();
 
@@ -143,7 +147,7 @@ void BeginRun(Engine& e) {
   wa.redrawRow = 1;
   FitWindow(e);
   // cursorOffset arrives as a text offset: EngineCall leaves it alone.
-  MoveToOffset(e, static_cast<uint16_t>(wa.control.cursorOffset + e.TextStart()));
+  MoveToOffset(e, ToWorkOffset(wa.control.cursorOffset));
   if ((wa.control.modeFlags & MF_SEEK_ERROR) != 0) {
     try {
       NextError(e);
@@ -158,7 +162,7 @@ void BeginRun(Engine& e) {
 void FitWindow(Engine& e) {
   WorkArea& wa = e.wa;
   VideoState& v = wa.video;
-  const ControlBlock& c = wa.control;
+  const ControlBlockCopy& c = wa.control;
   wa.savedArea[0] = CellWord(v.areaOrigin);
   wa.savedArea[1] = CellWord(v.areaExtent);
   SetArea(e, CellPos{c.windowLeft, c.windowTop}, CellPos{c.windowRight, c.windowBottom});
@@ -171,6 +175,7 @@ void FitWindow(Engine& e) {
 
 void EndRun(Engine& e, int16_t code) {
   WorkArea& wa = e.wa;
+  Require(e.TextEnd() > e.TextStart(), "EndRun: the run's text ends in its CR", {e.TextEnd()});
   FinishRedraw(e);
   UpdateStatusLine(e);
   if (LineLoaded(e)) StoreLineTrimmed(e);
@@ -181,12 +186,18 @@ void EndRun(Engine& e, int16_t code) {
   SetCursor(e, 0, static_cast<uint8_t>(extent.row - origin.row));
   SelectAttribute(e, ATTR_NORMAL);
 
-  wa.control.textLength = static_cast<uint16_t>(wa.control.textLength - 1);
+  --wa.control.textLength;
   e.At(e.TextEnd()) = ascii::kCtrlZ;
 
   // Back to a text offset: the run itself converts the cursor.
-  wa.control.cursorOffset = static_cast<uint16_t>(CursorTextOffset(e) - e.TextStart());
+  wa.control.cursorOffset = ToTextOffset(CursorTextOffset(e));
   throw RunEnded{code};
+}
+
+std::ostream& operator<<(std::ostream& out, LinePos pos) {
+  if (pos == BEFORE) return out << "BEFORE";
+  if (pos == AFTER) return out << "AFTER";
+  return out << "column " << uint16_t{LineBufferColumn(pos)};
 }
 
 uint16_t EngineEdit(Engine& e) {

@@ -11,7 +11,18 @@
 namespace vell::engine {
 
 // WorkArea offset of the first text byte.
-constexpr uint16_t kTextStart = 1251;
+constexpr WorkOffset kTextStart{1251};
+
+// A text offset as a WorkArea offset and back: the TextBuffer's place in the
+// WorkArea, `textStart`, is added or taken away in 16 bits. The engine's
+// own conversions use the TextBuffer's fixed place; EngineCall uses the one
+// that the control block names.
+constexpr WorkOffset ToWorkOffset(TextOffset t, WorkOffset textStart = kTextStart) {
+  return textStart + uint16_t{t};
+}
+constexpr TextOffset ToTextOffset(WorkOffset p, WorkOffset textStart = kTextStart) {
+  return TextOffset{static_cast<uint16_t>(p - textStart)};
+}
 // The cursor line's buffer: columns 0..249, then CR LF.
 constexpr uint16_t kLineBufferSize = 250;
 // Columns the cursor and the content can reach.
@@ -21,9 +32,9 @@ constexpr uint16_t kRowImageCells = 80;
 // `lineBlockBegin` / `lineBlockEnd` hold a LineBuffer column as the WorkArea
 // offset of that LineBuffer byte (LineBufferPos), so that `BEFORE` and
 // `AFTER`, the boundaries outside the cursor line, compare below and above
-// every column as unsigned numbers.
-constexpr uint16_t BEFORE = 0x0000;
-constexpr uint16_t AFTER = 0xFFFF;
+// every column.
+constexpr LinePos BEFORE{0x0000};
+constexpr LinePos AFTER{0xFFFF};
 
 // Bits of `editFlags`.
 constexpr uint8_t EF_HOLD_MESSAGE = 0x01;  // `holdMessage`
@@ -45,8 +56,8 @@ struct CellPos {
 
 // (line start, cursor column) before a command.
 struct SavedPosition {
-  uint16_t lineStart;
-  uint16_t column;
+  WorkOffset lineStart;
+  Column column;
 };
 
 // Capacity, length, the characters and a NUL. The characters beyond the
@@ -85,19 +96,19 @@ struct VideoState {
 struct WorkArea {
   uint8_t leadingArea[414];  // not addressed by the engine
 
-  ControlBlock control;           // copy of the caller's shared 54 bytes
+  ControlBlockCopy control;       // copy of the caller's shared 54 bytes
   EditorOptions options;          // copy of the caller's options
   ScreenSettings screenSettings;  // copy of the caller's screen settings
 
   // Engine state (748 bytes).
   uint16_t callerData;
-  uint16_t searchEnd;
-  uint16_t searchBegin;
+  WorkOffset searchEnd;
+  WorkOffset searchBegin;
   uint16_t alignScratch;
-  uint16_t topLine;
-  uint16_t statusLineStart;
+  WorkOffset topLine;
+  WorkOffset statusLineStart;  // 0: none
   uint16_t displayScratch;
-  uint16_t searchPos;
+  WorkOffset searchPos;
   uint16_t searchCount;
   uint8_t leftColumn;
   uint8_t lineBlockFlags;
@@ -117,10 +128,10 @@ struct WorkArea {
   uint8_t screenOutput;
   uint8_t showLine;
   uint8_t spare3[2];
-  uint16_t lineBlockBegin;  // LineBufferPos(column), BEFORE or AFTER
-  uint16_t lineBlockEnd;
-  uint16_t lineStart;
-  uint16_t lineCursor;  // cursor column, a LineBuffer index 0..248
+  LinePos lineBlockBegin;  // LineBufferPos(column), BEFORE or AFTER
+  LinePos lineBlockEnd;
+  WorkOffset lineStart;
+  Column lineCursor;  // 0..248
   SavedPosition savedPos[2];
   uint8_t keyBuffer[4];  // count, then up to 3 key bytes
   PromptBuffer<30> findString;
@@ -129,10 +140,10 @@ struct WorkArea {
   PromptBuffer<64> blockFileName;
   uint8_t spare4;
   uint16_t savedStack;
-  uint16_t insertPos;
+  WorkOffset insertPos;
   uint16_t blockLength;
   uint16_t delimiterSet;  // offset of the delimiter list in force within the InstallationArea
-  uint16_t readGapEnd;
+  WorkOffset readGapEnd;
   uint8_t scratchByte;
   uint16_t scratchWord;
   uint8_t promptFirstKey;
@@ -142,7 +153,7 @@ struct WorkArea {
   uint8_t lastColumn;
   uint8_t textRows;
   uint8_t blockFilePath[64];
-  uint16_t placeMarkers[4];
+  WorkOffset placeMarkers[4];
   uint8_t spare6;
   uint8_t rowImage[kRowImageCells * 2];  // character, attribute per cell
   uint8_t spare7[2];
@@ -175,16 +186,20 @@ static_assert(offsetof(WorkArea, placeMarkers) == 1045);
 static_assert(offsetof(WorkArea, rowImage) == 1054);
 static_assert(offsetof(WorkArea, video) == 1216);
 static_assert(offsetof(WorkArea, numberText) == 1243);
-static_assert(offsetof(WorkArea, numberText) + 8 == kTextStart);
-static_assert(sizeof(WorkArea) == kTextStart);
+static_assert(offsetof(WorkArea, numberText) + 8 == uint16_t{kTextStart});
+static_assert(sizeof(WorkArea) == uint16_t{kTextStart});
 static_assert(offsetof(WorkArea, numberText) - offsetof(WorkArea, callerData) + 8 == 748);
 
 // WorkArea offset of the LineBuffer's column 0 (the text and the LineBuffer
 // share one address space; a few routines walk both alike).
 constexpr uint16_t kLineBufferStart = offsetof(WorkArea, lineBuffer);
 
-// A LineBuffer column as a block-boundary value, and back.
-constexpr uint16_t LineBufferPos(uint16_t column) { return kLineBufferStart + column; }
-constexpr uint16_t LineBufferColumn(uint16_t pos) { return pos - kLineBufferStart; }
+// A LineBuffer column as a block-boundary value, and back. Pre (back): the
+// boundary lies in the cursor line (its lineBlockFlags bit is set).
+constexpr LinePos LineBufferPos(Column column) { return LinePos{static_cast<uint16_t>(kLineBufferStart + column)}; }
+constexpr Column LineBufferColumn(LinePos pos) { return static_cast<uint16_t>(uint16_t{pos} - kLineBufferStart); }
+
+// As "BEFORE", "AFTER" or "column N" (for test output).
+std::ostream& operator<<(std::ostream& out, LinePos pos);
 
 }  // namespace vell::engine

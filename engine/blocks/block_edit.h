@@ -2,6 +2,9 @@
 // cursor-offset step that the block-file commands share with them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/engine.h"
 
 namespace vell::engine {
@@ -10,6 +13,13 @@ namespace vell::engine {
 // beyond the content become text) and sets `insertPos` to the cursor's
 // WorkArea offset.
 void StoreToCursor(Engine& e);
+
+// The test that copy and move share: with the block shown, stores the cursor
+// line (StoreToCursor) and gives the block's length, or nothing when the
+// block is hidden or not marked (end at or before begin), or the cursor
+// lies strictly inside it. A cursor line loaded only in part refuses with a
+// beep.
+std::optional<uint16_t> CheckBlockTarget(Engine& e);
 
 void CopyBlock(Engine& e);
 void MoveBlock(Engine& e);

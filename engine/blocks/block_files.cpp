@@ -91,16 +91,16 @@ DosResult FileCreate(Engine& e, const char* name) {
   return HandleOutcome(e.machine.dos.CreateReplacement(NameOf(name)));
 }
 
-DosResult FileRead(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
+DosResult FileRead(Engine& e, uint16_t handle, WorkOffset buffer, uint16_t count) {
   uint16_t transferred = 0;
-  const uint16_t error = e.machine.dos.Read(handle, &e.At(buffer), count, transferred);
+  const uint16_t error = e.machine.dos.Read(handle, e.Span(buffer, count), count, transferred);
   return Outcome(error, transferred);
 }
 
-DosResult FileWriteClose(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
+DosResult FileWriteClose(Engine& e, uint16_t handle, WorkOffset buffer, uint16_t count) {
   platform::Dos& dos = e.machine.dos;
   uint16_t transferred = 0;
-  const uint16_t writeError = dos.Write(handle, &e.At(buffer), count, transferred);
+  const uint16_t writeError = dos.Write(handle, e.Span(buffer, count), count, transferred);
   const bool keep = writeError == platform::dos_error::kNone && transferred + 1u >= count;
   const uint16_t closeError = keep ? dos.Close(handle) : dos.Discard(handle);
   if (writeError != platform::dos_error::kNone) return {true, writeError};
@@ -120,7 +120,7 @@ DosResult PrintEnd(Engine& e) { return Outcome(e.machine.dos.Commit(platform::kP
 
 void WriteBlock(Engine& e) {
   WorkArea& wa = e.wa;
-  ControlBlock& c = wa.control;
+  ControlBlockCopy& c = wa.control;
   if ((c.modeFlags & MF_BLOCK) == 0) return;
   StoreLineTrimmed(e);
   FetchLine(e);
@@ -156,7 +156,7 @@ void WriteBlock(Engine& e) {
     const uint16_t handle = file.value;
     const uint8_t saved = e.At(c.blockEnd);
     e.At(c.blockEnd) = ascii::kCtrlZ;
-    const uint16_t count = static_cast<uint16_t>(c.blockEnd - c.blockBegin + (handle > 4 ? 1 : 0));
+    const uint16_t count = static_cast<uint16_t>((c.blockEnd - c.blockBegin) + (handle > 4 ? 1 : 0));
     // After a failure a file written in place holds part of the block and is
     // deleted; a replacement has been thrown away, the old file left whole.
     const bool inPlace = !e.machine.dos.IsReplacement(handle);
@@ -174,7 +174,7 @@ void WriteBlock(Engine& e) {
 
 void ReadBlock(Engine& e) {
   WorkArea& wa = e.wa;
-  ControlBlock& c = wa.control;
+  ControlBlockCopy& c = wa.control;
   const char* path = BlockFilePath(e);
   uint16_t handle = 0;
   for (;;) {
@@ -189,15 +189,15 @@ void ReadBlock(Engine& e) {
 
   e.SetModified();
   StoreToCursor(e);
-  const uint16_t at = wa.insertPos;
-  const int32_t room = int32_t{c.textLimit} - e.TextEnd() - kReadReserve;
+  const WorkOffset at = wa.insertPos;
+  const int32_t room = e.Room() - kReadReserve;
   if (room <= 0) {
     FileClose(e, handle);
     OutOfSpace(e);
   }
   const auto gap = static_cast<uint16_t>(room);
   TextInsert(e, at, gap);
-  wa.readGapEnd = static_cast<uint16_t>(at + gap);
+  wa.readGapEnd = at + gap;
   const DosResult read = FileRead(e, handle, at, gap);
   FileClose(e, handle);
   if (read.failed) {
@@ -211,14 +211,13 @@ void ReadBlock(Engine& e) {
     OutOfSpace(e);
   }
 
-  const uint8_t* bytes = &e.At(at);
+  const uint8_t* bytes = e.Span(at, read.value);
   const void* eof = std::memchr(bytes, ascii::kCtrlZ, read.value);
-  const uint16_t end = eof != nullptr ? static_cast<uint16_t>(at + (static_cast<const uint8_t*>(eof) - bytes))
-                                      : static_cast<uint16_t>(at + read.value);
+  const WorkOffset end = eof != nullptr ? at + (static_cast<const uint8_t*>(eof) - bytes) : at + read.value;
   c.blockBegin = at;
   c.blockEnd = end;
   c.modeFlags |= MF_BLOCK;
-  TextDelete(e, end, static_cast<uint16_t>(wa.readGapEnd - end));
+  TextDelete(e, end, wa.readGapEnd - end);
 
   MoveToOffset(e, c.blockBegin);
   ShowCursorLine(e);
@@ -226,18 +225,18 @@ void ReadBlock(Engine& e) {
 }
 
 void PrintBlock(Engine& e) {
-  const ControlBlock& c = e.wa.control;
+  const ControlBlockCopy& c = e.wa.control;
   StoreLineTrimmed(e);
   FinishAndOpenMessageRow(e);
   PromptText(e, "Printing");
 
-  uint16_t from = e.TextStart();
-  uint16_t to = e.TextEnd();  // the run's CR that ends the last line is included
+  WorkOffset from = e.TextStart();
+  WorkOffset to = e.TextEnd();  // the run's CR that ends the last line is included
   if ((c.modeFlags & MF_BLOCK) != 0 && c.blockBegin < c.blockEnd) {
     from = c.blockBegin;
     to = c.blockEnd;
   }
-  for (uint16_t p = from; p < to; ++p) {
+  for (WorkOffset p = from; p < to; ++p) {
     PrintChar(e, e.At(p));
     if (KeyReady(e)) {
       DiscardKey(e);

@@ -21,11 +21,11 @@ DosResult FileOpenRead(Engine& e, const char* name);  // result: a handle
 // A new file that takes the place of an existing one only when it is
 // complete (FileWriteClose), so that a failed write leaves the old file whole.
 DosResult FileCreate(Engine& e, const char* name);
-DosResult FileRead(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count);  // bytes read
+DosResult FileRead(Engine& e, uint16_t handle, WorkOffset buffer, uint16_t count);  // bytes read
 // Writes, then closes the handle whatever the write gave; a new file that
 // did not get at least count - 1 bytes is thrown away, not put in place.
 // Result: the bytes written; a failed write, else a failed close, fails.
-DosResult FileWriteClose(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count);
+DosResult FileWriteClose(Engine& e, uint16_t handle, WorkOffset buffer, uint16_t count);
 DosResult FileClose(Engine& e, uint16_t handle);
 DosResult FileDelete(Engine& e, const char* name);
 void PrintChar(Engine& e, uint8_t byte);  // to the printer handle; errors not detected

@@ -44,13 +44,13 @@ void NoErrors(Engine& e) { ShowMessageAndWait(e, {"*** No Errors Found"}); }
 // The cursor's position in the list's terms and the list's first record; or
 // nothing when there is no list or it is empty, after the no-errors message.
 struct ErrorSearch {
-  uint16_t cursor;
+  TextOffset cursor;
   uint32_t first;
 };
 
 std::optional<ErrorSearch> FindErrorList(Engine& e) {
   StoreLineTrimmed(e);
-  const auto cursor = static_cast<uint16_t>(CursorTextOffset(e) - e.TextStart());
+  const TextOffset cursor = ToTextOffset(CursorTextOffset(e));
   const FarPtr list = e.wa.control.auxBlock;
   // A null pointer is the empty list of a caller that has none.
   if (list.offset != kNoErrorList && !list.IsNull() && *e.Far(list) == kErrorRecordTag) {
@@ -82,9 +82,7 @@ std::string ErrorMessage(Engine& e, uint16_t number) {
 
 void ShowError(Engine& e, const ErrorRecord& record) {
   // A position beyond the text lands on its final CR.
-  uint32_t target = uint32_t{e.TextStart()} + record.position;
-  if (target > e.TextEnd()) target = e.TextEnd();
-  MoveToOffset(e, static_cast<uint16_t>(target));
+  MoveToOffset(e, record.position < ToTextOffset(e.TextEnd()) ? ToWorkOffset(record.position) : e.TextEnd());
   FinishAndOpenMessageRow(e);
   MessageText(e, "Error ");
   WriteNumber(e, record.number, 0);

@@ -11,23 +11,6 @@
 
 namespace vell::engine {
 
-constexpr uint8_t kErrorRecordTag = 1;  // a record; any other tag ends the list
-constexpr uint8_t kErrorContinues = 1;  // the continuation mark a producer writes in every record
-constexpr uint16_t kNoErrorList = 0xFFFF;  // `auxBlock` offset part: no list at all
-
-#pragma pack(push, 1)
-struct ErrorRecord {
-  uint8_t tag;
-  uint16_t position;  // text offset, counted from the text start
-  uint16_t number;    // handed to errorProc
-  uint8_t continuation;
-};
-#pragma pack(pop)
-static_assert(sizeof(ErrorRecord) == 6);
-static_assert(offsetof(ErrorRecord, position) == 1);
-static_assert(offsetof(ErrorRecord, number) == 3);
-static_assert(offsetof(ErrorRecord, continuation) == 5);
-
 // errorProc's result, a far pointer to the message: offset in the low word,
 // segment in the high word.
 constexpr uint32_t ErrorTextResult(FarPtr text) { return uint32_t{text.segment} << 16 | text.offset; }

@@ -43,14 +43,20 @@ bool Backward(const Engine& e) { return Has(e, SO_BACKWARD); }
 
 // The text's final CR, the one appended for the run: it ends the range and
 // is never searched.
-uint16_t FinalCr(const Engine& e) { return static_cast<uint16_t>(e.TextEnd() - 1); }
+WorkOffset FinalCr(const Engine& e) { return e.TextEnd() - 1; }
 
-uint16_t ClampToText(const Engine& e, uint16_t p) {
+WorkOffset ClampToText(const Engine& e, WorkOffset p) {
   if (p < e.TextStart()) return e.TextStart();
   return p > FinalCr(e) ? FinalCr(e) : p;
 }
 
-SearchRange Range(Engine& e) { return {e.Bytes(), e.wa.searchBegin, e.wa.searchEnd}; }
+// The search range for the comparisons, which index their bytes by number:
+// here by WorkArea offset, the bytes up to the range's end checked to lie in
+// the WorkArea.
+SearchRange Range(Engine& e) {
+  const WorkArea& wa = e.wa;
+  return {e.Span(WorkOffset{0}, Wide(wa.searchEnd)), uint16_t{wa.searchBegin}, uint16_t{wa.searchEnd}};
+}
 Pattern FindPattern(const Engine& e) { return {e.wa.findString.chars, e.wa.findString.length}; }
 
 // Digits anywhere form one count (16 bits, wrapping); W U N G B S set their
@@ -92,30 +98,30 @@ void DropLine(Engine& e) { e.wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOAD
 // offset of the inserted CR, the first of the cursor line, and how far the
 // text after it moved.
 struct LineBreak {
-  uint16_t at;
+  WorkOffset at;
   uint16_t moved;
 };
-std::optional<LineBreak> BreakSince(Engine& e, uint16_t endBefore) {
+std::optional<LineBreak> BreakSince(Engine& e, WorkOffset endBefore) {
   if (e.TextEnd() == endBefore) return std::nullopt;
-  uint16_t q = e.wa.lineStart;
+  WorkOffset q = e.wa.lineStart;
   while (q < e.TextEnd() && e.At(q) != ascii::kCr) ++q;
   return LineBreak{q, static_cast<uint16_t>(e.TextEnd() - endBefore)};
 }
 
 // Position p after the break: a byte (`onByte`) at the break moves with
 // the text; a place between two bytes moves only when it lies after it.
-uint16_t Follow(uint16_t p, bool onByte, const LineBreak& cut) {
+WorkOffset Follow(WorkOffset p, bool onByte, const LineBreak& cut) {
   const bool moves = onByte ? p >= cut.at : p > cut.at;
-  return moves ? static_cast<uint16_t>(p + cut.moved) : p;
+  return moves ? p + cut.moved : p;
 }
 
 // MoveToOffset(p) from a line the search fetched; when p's line breaks and
 // p moves with the break, again to where p went. `onByte`: p is a match's
 // first byte (backward), else the place just after a match.
-void MoveCursorTo(Engine& e, uint16_t p, bool onByte) {
+void MoveCursorTo(Engine& e, WorkOffset p, bool onByte) {
   for (;;) {
     DropLine(e);
-    const uint16_t before = e.TextEnd();
+    const WorkOffset before = e.TextEnd();
     MoveToOffset(e, p);
     const std::optional<LineBreak> cut = BreakSince(e, before);
     if (!cut || Follow(p, onByte, *cut) == p) return;
@@ -155,13 +161,13 @@ bool AskReplace(Engine& e) {
 // never inside it; backward: its start), or c when the match is passed
 // over. Nothing when showing the match broke its line and so moved the
 // text: `searchPos` has been moved along and the search looks again.
-std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t c) {
+std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c) {
   WorkArea& wa = e.wa;
   const bool noAsk = Has(e, SO_NO_ASK);
   DropLine(e);
   // While the user types ahead, a no-ask replace skips every screen update.
   if (!(noAsk && KeyReady(e))) {
-    const uint16_t before = e.TextEnd();
+    const WorkOffset before = e.TextEnd();
     MoveToOffset(e, c);
     if (const std::optional<LineBreak> cut = BreakSince(e, before)) {
       wa.searchPos = Follow(wa.searchPos, true, *cut);
@@ -172,19 +178,19 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t c) {
     if (!noAsk && !AskReplace(e)) return c;
   }
 
-  const uint16_t s = wa.searchPos;
+  const WorkOffset s = wa.searchPos;
   const uint8_t n = wa.findString.length;
   const uint8_t r = wa.replaceString.length;
   e.SetModified();
   if (n > r) TextDelete(e, s, static_cast<uint16_t>(n - r));
   if (n < r) TextInsert(e, s, static_cast<uint16_t>(r - n));
-  std::memcpy(&e.At(s), wa.replaceString.chars, r);
+  std::memcpy(e.Span(s, r), wa.replaceString.chars, r);
   RequestRedraw(e);
 
   const bool backward = Backward(e);
-  uint16_t next = backward ? s : static_cast<uint16_t>(s + r);
+  WorkOffset next = backward ? s : s + r;
   if (!KeyReady(e)) {
-    const uint16_t before = e.TextEnd();
+    const WorkOffset before = e.TextEnd();
     EnsureLine(e);
     if (const std::optional<LineBreak> cut = BreakSince(e, before)) next = Follow(next, backward, *cut);
   }
@@ -210,18 +216,18 @@ void RunSearch(Engine& e) {
   // on, so a command that takes every match would take it without end: it
   // finds nothing.
   bool searching = !(global && wa.findString.length == 0);
-  uint16_t c = wa.searchPos;
+  WorkOffset c = wa.searchPos;
   while (searching) {
     wa.searchPos = c;
-    const std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, c);
+    const std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, uint16_t{c});
     if (!hit) break;
-    wa.searchPos = hit->start;
-    c = hit->continuation;
+    wa.searchPos = WorkOffset{hit->start};
+    c = WorkOffset{hit->continuation};
     if (Has(e, SO_REPLACE)) {
-      const std::optional<uint16_t> next = ReplaceMatch(e, c);
+      const std::optional<WorkOffset> next = ReplaceMatch(e, c);
       if (!next) {
         // The same match again, where the text has moved it.
-        c = backward ? static_cast<uint16_t>(wa.searchPos + 1) : wa.searchPos;
+        c = backward ? wa.searchPos + 1 : wa.searchPos;
         continue;
       }
       c = *next;

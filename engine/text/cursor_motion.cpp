@@ -13,14 +13,14 @@ namespace {
 
 uint8_t* Line(Engine& e) { return e.wa.lineBuffer; }
 
-void SetColumn(Engine& e, uint16_t column) {
+void SetColumn(Engine& e, Column column) {
   e.wa.lineCursor = column;
   AdjustColumn(e, column);
 }
 
 // The line `count` lines below (or above) line start p, stopping at the last
 // (or first) line of the text. `ranOut` tells whether a step found no line.
-uint16_t LinesDown(Engine& e, uint16_t p, unsigned count, bool* ranOut = nullptr) {
+WorkOffset LinesDown(Engine& e, WorkOffset p, unsigned count, bool* ranOut = nullptr) {
   if (ranOut) *ranOut = false;
   for (unsigned n = 0; n < count; ++n) {
     auto next = NextLine(e, p);
@@ -33,7 +33,7 @@ uint16_t LinesDown(Engine& e, uint16_t p, unsigned count, bool* ranOut = nullptr
   return p;
 }
 
-uint16_t LinesUp(Engine& e, uint16_t p, unsigned count, bool* = nullptr) {
+WorkOffset LinesUp(Engine& e, WorkOffset p, unsigned count, bool* = nullptr) {
   for (unsigned n = 0; n < count; ++n) {
     auto prev = PrevLine(e, p);
     if (!prev) break;
@@ -44,7 +44,7 @@ uint16_t LinesUp(Engine& e, uint16_t p, unsigned count, bool* = nullptr) {
 
 // The window and the cursor line both a page (one row less than the window)
 // up or down, the cursor keeping its row where the text allows.
-void MovePage(Engine& e, uint16_t (*step)(Engine&, uint16_t, unsigned, bool*)) {
+void MovePage(Engine& e, WorkOffset (*step)(Engine&, WorkOffset, unsigned, bool*)) {
   StoreLineTrimmed(e);
   const unsigned page = e.wa.textRows - 1u;
   e.wa.topLine = step(e, e.wa.topLine, page, nullptr);
@@ -55,7 +55,7 @@ void MovePage(Engine& e, uint16_t (*step)(Engine&, uint16_t, unsigned, bool*)) {
 }
 
 // Lines from `from` down to `to`, at most `limit`.
-unsigned LinesBetween(Engine& e, uint16_t from, uint16_t to, unsigned limit) {
+unsigned LinesBetween(Engine& e, WorkOffset from, WorkOffset to, unsigned limit) {
   unsigned n = 0;
   while (from < to && n < limit) {
     auto next = NextLine(e, from);
@@ -67,7 +67,7 @@ unsigned LinesBetween(Engine& e, uint16_t from, uint16_t to, unsigned limit) {
 }
 
 // Arrives on line q without the window following line by line.
-void JumpToLine(Engine& e, uint16_t q) {
+void JumpToLine(Engine& e, WorkOffset q) {
   e.wa.lineStart = q;
   e.wa.showLine = 0;
   AdjustWindow(e);
@@ -85,7 +85,7 @@ bool IsDelimiter(Engine& e, uint8_t b) {
   return false;
 }
 
-void MoveToLine(Engine& e, uint16_t lineStart) {
+void MoveToLine(Engine& e, WorkOffset lineStart) {
   e.wa.lineStart = lineStart;
   e.wa.showLine = 0;
   e.wa.lineScroll = 1;
@@ -94,16 +94,30 @@ void MoveToLine(Engine& e, uint16_t lineStart) {
   EnsureLine(e);
 }
 
-void MoveToOffset(Engine& e, uint16_t p) {
+void MoveToOffset(Engine& e, WorkOffset p) {
+  Require(e.TextEnd() > e.TextStart(), "MoveToOffset(p): the run's text ends in its CR", {e.TextEnd()});
   StoreLineTrimmed(e);
-  // A stored position that a deletion carried before the text start means
+  // A position before the text start (one that a caller handed in) means
   // the text start.
   if (p < e.TextStart()) p = e.TextStart();
   if (p >= e.TextEnd()) p = e.TextEnd() - 1;
   e.wa.lineStart = LineStartOf(e, p);
   uint16_t n = p - e.wa.lineStart;
   AdjustWindow(e);
+  const WorkOffset end = e.TextEnd();
   EnsureLine(e);
+  // A line too long for the LineBuffer is broken on arrival, a CR LF put in
+  // after its first columns; a target beyond the break has moved on with
+  // its byte into the next line, as every stored position has. It is found
+  // there by its distance from the break, which storing the first part
+  // (its blanks at the break dropped) does not change.
+  const WorkOffset breakAt = e.wa.lineStart + (e.wa.lineLength - 1);
+  if (e.TextEnd() == end + 2 && p > breakAt) {
+    const uint16_t intoNext = p - breakAt;
+    StoreLineTrimmed(e);
+    MoveToOffset(e, *NextLine(e, e.wa.lineStart) + intoNext);
+    return;
+  }
   // Just after the n-th byte of the line, tab fill not counted.
   uint16_t column = 0;
   for (uint16_t seen = 0; seen < n && column < kLastCursorColumn; ++column) {
@@ -128,7 +142,7 @@ void CharRight(Engine& e) {
 
 void LineBegin(Engine& e) { SetColumn(e, 0); }
 
-void LineEnd(Engine& e) { SetColumn(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+void LineEnd(Engine& e) { SetColumn(e, ContentEnd(e)); }
 
 void WordLeft(Engine& e) {
   int i = static_cast<int>(e.wa.lineCursor) - 1;
@@ -145,7 +159,7 @@ void WordLeft(Engine& e) {
 }
 
 void WordRight(Engine& e) {
-  const bool beyondContent = static_cast<int>(e.wa.lineCursor) > LastNonBlank(e);
+  const bool beyondContent = e.wa.lineCursor >= ContentEnd(e);
   uint16_t i = e.wa.lineCursor;
   bool nextLine = false;
   while (!IsDelimiter(e, Line(e)[i])) {
@@ -213,9 +227,9 @@ void ScrollUp(Engine& e) {
 
 void ScrollDown(Engine& e) {
   StoreLineTrimmed(e);
-  const uint16_t cursorLine = e.wa.lineStart;
+  const WorkOffset cursorLine = e.wa.lineStart;
   bool bottomEmpty = false;
-  uint16_t bottom = LinesDown(e, e.wa.topLine, e.wa.textRows - 1u, &bottomEmpty);
+  WorkOffset bottom = LinesDown(e, e.wa.topLine, e.wa.textRows - 1u, &bottomEmpty);
   MoveToLine(e, bottom);
   StoreLineTrimmed(e);
   if (bottomEmpty || cursorLine >= e.wa.topLine) {

@@ -26,8 +26,11 @@ void TopOfText(Engine& e);
 void EndOfText(Engine& e);
 void PreviousPosition(Engine& e);
 
-void MoveToOffset(Engine& e, uint16_t p);  // p: WorkArea offset; before the text = text start
-void MoveToLine(Engine& e, uint16_t lineStart);
+// p: a WorkArea offset; one before the text stands for the text start, one
+// at or after its end for the final CR. Pre: inside a run (the text ends in
+// the run's CR), checked in every build.
+void MoveToOffset(Engine& e, WorkOffset p);
+void MoveToLine(Engine& e, WorkOffset lineStart);
 bool IsDelimiter(Engine& e, uint8_t b);  // over `delimiterSet`
 
 }  // namespace vell::engine

@@ -46,7 +46,7 @@ class LookAbove {
         quiet_(e, false),
         row_(e.wa.cursorRow),
         column_(e.wa.lineCursor),
-        fromEnd_(static_cast<uint16_t>(e.TextEnd() - e.wa.lineStart)) {}
+        fromEnd_(e.TextEnd() - e.wa.lineStart) {}
   ~LookAbove() {
     if (done_) return;
     e_.wa.lineStart = CursorLine();
@@ -67,7 +67,7 @@ class LookAbove {
     FetchLine(e_);
     // A break inserts before the cursor line, so its distance from the text
     // end still finds it.
-    above_ = *PrevLine(e_, static_cast<uint16_t>(e_.TextEnd() - fromEnd_));
+    above_ = *PrevLine(e_, e_.TextEnd() - fromEnd_);
     if (*above_ == e_.wa.lineStart) return false;
     e_.wa.lineStart = *above_;
     FetchLine(e_);
@@ -87,17 +87,17 @@ class LookAbove {
   // Once the line above is known, the cursor line is the one after it:
   // storing the line above trimmed moves the cursor line, and storing lines
   // below it changes the text end.
-  uint16_t CursorLine() {
-    if (!above_) return static_cast<uint16_t>(e_.TextEnd() - fromEnd_);
+  WorkOffset CursorLine() {
+    if (!above_) return e_.TextEnd() - fromEnd_;
     return *NextLine(e_, *above_);
   }
 
   Engine& e_;
   ScopedScreenOutput quiet_;
   const uint8_t row_;
-  const uint16_t column_;
+  const Column column_;
   const uint16_t fromEnd_;
-  std::optional<uint16_t> above_;
+  std::optional<WorkOffset> above_;
   bool done_ = false;
 };
 
@@ -119,7 +119,7 @@ void CloseCursorRow(Engine& e) {
 // cursor on over to that column with spaces.
 void AlignToLineAbove(Engine& e) {
   if (!PrevLine(e, e.wa.lineStart)) return;
-  const uint16_t k = e.wa.lineCursor;
+  const Column k = e.wa.lineCursor;
   StoreLineTrimmed(e);
   bool aboveBroken = false;
   {
@@ -132,7 +132,7 @@ void AlignToLineAbove(Engine& e) {
   }
   // The line added above the cursor line pushed it one row down.
   if (aboveBroken) AdjustWindow(e);
-  const uint16_t t = e.wa.lineCursor;
+  const Column t = e.wa.lineCursor;
   if (InsertMode(e) && t > k) {
     const uint16_t count = t - k;
     if (LineHasRoom(e, k, ' ', count, false)) {
@@ -161,7 +161,7 @@ bool RefusedOnPartialLine(Engine& e) {
 
 }  // namespace
 
-void InsertLineBreak(Engine& e, uint16_t p) {
+void InsertLineBreak(Engine& e, WorkOffset p) {
   TextInsert(e, p, 2);
   e.At(p) = ascii::kCr;
   e.At(p + 1) = ascii::kLf;
@@ -190,7 +190,7 @@ void JoinNextLine(Engine& e) {
 void TypeChar(Engine& e, uint8_t c) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
+  const Column at = e.wa.lineCursor;
   if (at >= kLastCursorColumn || !LineHasRoom(e, at, c, 1, !InsertMode(e))) {
     Beep(e);
     return;
@@ -215,7 +215,7 @@ void NewLine(Engine& e) {
   SplitLine(e, e.wa.cursorRow + 1, e.wa.cursorColumn);
   EnsureLine(e);
   StoreLineTrimmed(e);
-  const uint16_t upper = e.wa.lineStart;
+  const WorkOffset upper = e.wa.lineStart;
   e.wa.lineStart = *NextLine(e, upper);
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);
@@ -279,8 +279,8 @@ void DeleteCharLeft(Engine& e) {
 void DeleteWord(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
-  if (static_cast<int>(at) > LastNonBlank(e)) {
+  const Column at = e.wa.lineCursor;
+  if (at >= ContentEnd(e)) {
     JoinNextLine(e);
     return;
   }
@@ -301,8 +301,8 @@ void DeleteWord(Engine& e) {
 void DeleteToLineEnd(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  const uint16_t at = e.wa.lineCursor;
-  const uint16_t cursorPos = LineBufferPos(at);
+  const Column at = e.wa.lineCursor;
+  const LinePos cursorPos = LineBufferPos(at);
   if ((e.wa.lineBlockFlags & LB_BEGIN_IN_LINE) && e.wa.lineBlockBegin > cursorPos) {
     e.wa.lineBlockBegin = cursorPos;
   }

@@ -25,6 +25,6 @@ void RestoreLine(Engine& e);
 
 void SplitLine(Engine& e, uint8_t row, uint8_t column);
 void JoinNextLine(Engine& e);
-void InsertLineBreak(Engine& e, uint16_t p);  // CR LF at WorkArea offset p
+void InsertLineBreak(Engine& e, WorkOffset p);  // CR LF at p
 
 }  // namespace vell::engine

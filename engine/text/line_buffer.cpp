@@ -36,7 +36,7 @@ void ForBoundariesInLine(Engine& e, Change change) {
 
 // Notes the block boundaries that stand at text offset p, which is about to
 // take LineBuffer column `column`.
-void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
+void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
   WorkArea& wa = e.wa;
   if (p == wa.control.blockBegin) {
     wa.lineBlockBegin = LineBufferPos(column);
@@ -54,7 +54,7 @@ void NoteBoundaries(Engine& e, uint16_t p, uint16_t column) {
 // is neither stored back cut nor fetched (and refused) again and again.
 // Returns false in that case.
 bool BreakLongLine(Engine& e) {
-  if (uint32_t{e.TextEnd()} + 2 > e.wa.control.textLimit) {
+  if (e.Room() < 2) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags |= EF_LINE_PARTIAL;
     return false;
@@ -73,15 +73,17 @@ bool LinePartial(const Engine& e) { return (e.wa.editFlags & EF_LINE_PARTIAL) !=
 
 bool FetchLine(Engine& e) {
   WorkArea& wa = e.wa;
+  Require(wa.lineStart >= kTextStart && wa.lineStart <= e.TextEnd(),
+          "FetchLine: kTextStart <= lineStart <= text end", {wa.lineStart, e.TextEnd()});
   uint8_t* line = Line(e);
   wa.editFlags = static_cast<uint8_t>((wa.editFlags | EF_LINE_LOADED) & ~EF_LINE_PARTIAL);
   wa.lineLength = 0;
   wa.lineBlockBegin = wa.lineBlockEnd = BEFORE;
   wa.lineBlockFlags = 0;
 
-  const uint16_t end = e.TextEnd();
+  const WorkOffset end = e.TextEnd();
   uint16_t column = 0;
-  uint16_t p = wa.lineStart;
+  WorkOffset p = wa.lineStart;
   // Stores one byte; false when the buffer has no byte left after it.
   auto store = [&](uint8_t b) {
     line[column++] = b;
@@ -139,17 +141,22 @@ void UnloadUnwritten(Engine& e) {
   wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
 }
 
-void StoreLine(Engine& e, uint16_t end) {
+void StoreLine(Engine& e, Column end) {
   WorkArea& wa = e.wa;
+  Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
+  // The line as fetched must still be where the text has it.
+  Require(wa.lineStart >= kTextStart && wa.lineStart <= e.TextEnd() && wa.lineLength <= e.TextEnd() - wa.lineStart,
+          "StoreLine: kTextStart <= lineStart and lineStart + lineLength <= text end",
+          {wa.lineStart, wa.lineLength, e.TextEnd()});
   if (LinePartial(e)) {
     UnloadUnwritten(e);
     return;
   }
   const uint8_t* line = Line(e);
-  const uint16_t endPos = LineBufferPos(end);
+  const LinePos endPos = LineBufferPos(end);
   bool lowered = false;
-  for (uint16_t* boundary : {&wa.lineBlockBegin, &wa.lineBlockEnd}) {
+  for (LinePos* boundary : {&wa.lineBlockBegin, &wa.lineBlockEnd}) {
     if (*boundary != AFTER && *boundary > endPos) {
       *boundary = endPos;
       lowered = true;
@@ -167,27 +174,26 @@ void StoreLine(Engine& e, uint16_t end) {
   uint16_t same = 0;
   for (uint16_t column = 0; column < end && same < oldSize; ++column) {
     if (line[column] == ascii::kNul) continue;
-    if (line[column] != e.At(static_cast<uint16_t>(wa.lineStart + same))) break;
+    if (line[column] != e.At(wa.lineStart + same)) break;
     ++same;
   }
   // A line that ended in a lone LF gains a CR when stored. Unchanged, it is
   // left as the text has it when the text has no room for the CR: else no
   // command that stores the line, ^K^D and ^K^Q among them, could finish.
   if (newSize > oldSize && same == oldSize && kept == oldSize &&
-      uint32_t{e.TextEnd()} + (newSize - oldSize) > wa.control.textLimit) {
+      Wide(e.TextEnd()) + (newSize - oldSize) > Wide(wa.control.textLimit)) {
     UnloadUnwritten(e);
     return;
   }
   if (newSize > oldSize) {
-    const uint16_t at = static_cast<uint16_t>(wa.lineStart + (same == 0 ? 0 : same - 1));
-    TextInsert(e, at, newSize - oldSize);
+    TextInsert(e, wa.lineStart + (same == 0 ? 0 : same - 1), newSize - oldSize);
   }
-  if (newSize < oldSize) TextDelete(e, static_cast<uint16_t>(wa.lineStart + same), oldSize - newSize);
+  if (newSize < oldSize) TextDelete(e, wa.lineStart + same, oldSize - newSize);
   wa.editFlags &= static_cast<uint8_t>(~EF_LINE_LOADED);
 
-  uint16_t out = wa.lineStart;
+  WorkOffset out = wa.lineStart;
   for (uint16_t column = 0; column <= end; ++column) {
-    const uint16_t pos = LineBufferPos(column);
+    const LinePos pos = LineBufferPos(column);
     if (pos == wa.lineBlockBegin) wa.control.blockBegin = out;
     if (pos == wa.lineBlockEnd) wa.control.blockEnd = out;
     if (column < end && line[column] != ascii::kNul) e.At(out++) = line[column];
@@ -198,7 +204,7 @@ void StoreLine(Engine& e, uint16_t end) {
   if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);
 }
 
-void StoreLineTrimmed(Engine& e) { StoreLine(e, static_cast<uint16_t>(LastNonBlank(e) + 1)); }
+void StoreLineTrimmed(Engine& e) { StoreLine(e, ContentEnd(e)); }
 
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);
@@ -208,18 +214,20 @@ int LastNonBlank(Engine& e) {
   return -1;
 }
 
-uint16_t LineIndexToOffset(Engine& e, uint16_t index) {
+Column ContentEnd(Engine& e) { return static_cast<uint16_t>(LastNonBlank(e) + 1); }
+
+WorkOffset LineIndexToOffset(Engine& e, Column index) {
+  Require(index <= kLineBufferSize, "LineIndexToOffset(i): i <= 250", {index});
   const uint8_t* line = Line(e);
   const auto fill = static_cast<uint16_t>(std::count(line, line + index, ascii::kNul));
-  return static_cast<uint16_t>(e.wa.lineStart + index - fill);
+  return e.wa.lineStart + (index - fill);
 }
 
-uint16_t CursorTextOffset(Engine& e) {
-  const auto contentEnd = static_cast<uint16_t>(LastNonBlank(e) + 1);
-  return LineIndexToOffset(e, std::min<uint16_t>(e.wa.lineCursor, contentEnd));
+WorkOffset CursorTextOffset(Engine& e) {
+  return LineIndexToOffset(e, std::min(e.wa.lineCursor, ContentEnd(e)));
 }
 
-bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool overwrite) {
+bool LineHasRoom(Engine& e, Column column, uint8_t byte, uint16_t count, bool overwrite) {
   const uint8_t* line = Line(e);
   uint16_t at = 0;     // display column of the next byte
   uint16_t width = 0;  // one past the last non-blank column
@@ -242,7 +250,8 @@ bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool 
   return width <= kLastContentColumn + 1;
 }
 
-bool LineInsertAt(Engine& e, uint16_t i) {
+bool LineInsertAt(Engine& e, Column i) {
+  Require(i < kLineBufferSize, "LineInsertAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   if (i > kLastCursorColumn || line[kLastCursorColumn] != ascii::kSpace) return false;
   if (i <= kLastContentColumn && line[kLastContentColumn] != ascii::kSpace) {
@@ -252,18 +261,19 @@ bool LineInsertAt(Engine& e, uint16_t i) {
     if (fill == line + kLastContentColumn + 1) return false;
     LineDeleteAt(e, static_cast<uint16_t>(fill - line));
   }
-  const uint16_t pos = LineBufferPos(i);
-  ForBoundariesInLine(e, [pos](uint16_t b) { return b >= pos ? static_cast<uint16_t>(b + 1) : b; });
+  const LinePos pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](LinePos b) { return b >= pos ? b + 1 : b; });
   std::copy_backward(line + i, line + kLastContentColumn + 1, line + kLastCursorColumn + 1);
   line[kLastCursorColumn] = ascii::kSpace;
   return true;
 }
 
-void LineDeleteAt(Engine& e, uint16_t i) {
+void LineDeleteAt(Engine& e, Column i) {
+  Require(i < kLineBufferSize, "LineDeleteAt(i): i < 250", {i});
   uint8_t* line = Line(e);
   // A boundary on the removed byte stays put, on the byte that followed it.
-  const uint16_t pos = LineBufferPos(i);
-  ForBoundariesInLine(e, [pos](uint16_t b) { return b > pos ? static_cast<uint16_t>(b - 1) : b; });
+  const LinePos pos = LineBufferPos(i);
+  ForBoundariesInLine(e, [pos](LinePos b) { return b > pos ? b - 1 : b; });
   std::copy(line + i + 1, line + kLineBufferSize, line + i);
   line[kLineBufferSize - 1] = ascii::kSpace;
 }
@@ -285,28 +295,30 @@ void RetabLine(Engine& e) {
   DrawCursorRowFrom(e, e.wa.lineCursor, e.wa.cursorColumn);
 }
 
-std::optional<uint16_t> NextLine(Engine& e, uint16_t p) {
-  const uint16_t end = e.TextEnd();
-  for (uint16_t q = p; q < end; ++q) {
-    if (e.At(q) == ascii::kLf) return static_cast<uint16_t>(q + 1);
+std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p) {
+  const WorkOffset end = e.TextEnd();
+  for (WorkOffset q = p; q < end; ++q) {
+    if (e.At(q) == ascii::kLf) return q + 1;
   }
   return std::nullopt;
 }
 
-std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart) {
-  if (lineStart <= kTextStart) return std::nullopt;
-  // The byte before a line start is its predecessor's LF; look before it.
-  for (int32_t q = int32_t{lineStart} - 2; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
+// The line start after the last LF in the text before `limit`, which lies
+// beyond the text start; the text start when there is none.
+WorkOffset LineStartBefore(Engine& e, WorkOffset limit) {
+  for (WorkOffset q = limit; q > kTextStart;) {
+    --q;
+    if (e.At(q) == ascii::kLf) return q + 1;
   }
   return kTextStart;
 }
 
-uint16_t LineStartOf(Engine& e, uint16_t p) {
-  for (int32_t q = int32_t{p} - 1; q >= kTextStart; --q) {
-    if (e.At(static_cast<uint16_t>(q)) == ascii::kLf) return static_cast<uint16_t>(q + 1);
-  }
-  return kTextStart;
+std::optional<WorkOffset> PrevLine(Engine& e, WorkOffset lineStart) {
+  if (lineStart <= kTextStart) return std::nullopt;
+  // The byte before a line start is its predecessor's LF; look before it.
+  return LineStartBefore(e, lineStart - 1);
 }
+
+WorkOffset LineStartOf(Engine& e, WorkOffset p) { return LineStartBefore(e, p); }
 
 }  // namespace vell::engine

@@ -11,34 +11,44 @@
 
 namespace vell::engine {
 
-bool FetchLine(Engine& e);  // true: the caller should display the cursor row
+// The Pre: conditions are checked in every build (ContractViolation).
+
+// true: the caller should display the cursor row.
+// Pre: kTextStart <= lineStart <= TextEnd().
+bool FetchLine(Engine& e);
 void EnsureLine(Engine& e);
-void StoreLine(Engine& e, uint16_t end);  // keeps columns 0..end-1
+// Keeps columns 0..end-1. Pre: end <= 250; a loaded line still lies in the
+// text as fetched: lineStart + lineLength <= TextEnd().
+void StoreLine(Engine& e, Column end);
 void StoreLineTrimmed(Engine& e);
-int LastNonBlank(Engine& e);                           // -1 for a blank line
-uint16_t LineIndexToOffset(Engine& e, uint16_t index); // WorkArea offset
-uint16_t CursorTextOffset(Engine& e);                  // WorkArea offset
+int LastNonBlank(Engine& e);  // -1 for a blank line
+// The column just after the last non-blank byte: 0 for a blank line.
+Column ContentEnd(Engine& e);
+// WorkArea offset of column `index`. Pre: index <= 250.
+WorkOffset LineIndexToOffset(Engine& e, Column index);
+WorkOffset CursorTextOffset(Engine& e);
 // One-byte gap at index i (block boundaries at or after i move with it) and
 // removal of the byte at i (a boundary on it stays, on the byte that
 // follows). The content must stay within columns 0..247: when it already
 // reaches column 247, LineInsertAt takes the room from the first byte of tab
-// fill after i; without one it changes nothing and returns false (the
-// caller refuses the edit with a beep).
-bool LineInsertAt(Engine& e, uint16_t i);
-void LineDeleteAt(Engine& e, uint16_t i);
+// fill after i; without one, or for i beyond column 248, it changes nothing
+// and returns false (the caller refuses the edit with a beep).
+// Pre (both): i < 250.
+bool LineInsertAt(Engine& e, Column i);
+void LineDeleteAt(Engine& e, Column i);
 // Whether the line, re-tabbed, still ends by column 247 after `count` copies
 // of `byte` are put at index `column`: in front of the byte there, or with
 // `overwrite` in its place (a TAB there goes with its fill). An edit that
 // widens the line asks this first and is refused whole when it says no.
-bool LineHasRoom(Engine& e, uint16_t column, uint8_t byte, uint16_t count, bool overwrite);
+bool LineHasRoom(Engine& e, Column column, uint8_t byte, uint16_t count, bool overwrite);
 // Recomputes all tab fill after an edit and redraws the cursor row from the
 // cursor column on.
 void RetabLine(Engine& e);
 
-// Line navigation over WorkArea offsets.
-std::optional<uint16_t> NextLine(Engine& e, uint16_t p);
-std::optional<uint16_t> PrevLine(Engine& e, uint16_t lineStart);
-uint16_t LineStartOf(Engine& e, uint16_t p);
+// Line navigation.
+std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p);
+std::optional<WorkOffset> PrevLine(Engine& e, WorkOffset lineStart);
+WorkOffset LineStartOf(Engine& e, WorkOffset p);
 
 bool LineLoaded(const Engine& e);
 // The cursor line is too long for the buffer and could not be broken: only

@@ -14,41 +14,39 @@ namespace {
 // Free bytes below which every insertion warns.
 constexpr int32_t kLowSpace = 500;
 
-constexpr uint16_t kNoAuxList = 0xFFFF;
-constexpr uint32_t kErrorRecordSize = 6;
 
 // The new value of a position `pos` after `d` bytes were inserted (d > 0) or
 // removed (d < 0) at `p`. A position at p stays; one after it moves with the
 // text; one inside a removed range lands on the removal point, so that it
-// never ends up in the text before the change.
-uint16_t Moved(uint16_t pos, uint16_t p, int32_t d) {
+// never ends up in the text before the change. The WorkArea's positions
+// and, with p as a text offset, the error list's move alike.
+template <typename Offset>
+Offset Moved(Offset pos, Offset p, int32_t d) {
   if (pos <= p) return pos;
   if (d < 0 && pos - p < -d) return p;
-  return static_cast<uint16_t>(pos + d);
+  return static_cast<Offset>(pos + d);
 }
 
-void FixAuxList(Engine& e, uint16_t p, int32_t d) {
+// The positions of the error list behind `auxBlock`; a null pointer is the
+// empty list of a caller that has none.
+void FixAuxList(Engine& e, WorkOffset p, int32_t d) {
   const FarPtr list = e.wa.control.auxBlock;
-  if (list.offset == kNoAuxList || list.IsNull()) return;
+  if (list.offset == kNoErrorList || list.IsNull()) return;
   // Offsets in the list count from the text start.
-  const uint16_t r = static_cast<uint16_t>(p - kTextStart);
-  platform::Memory& memory = e.machine.memory;
-  for (uint32_t at = platform::Linear(list); at + kErrorRecordSize <= platform::Memory::kSize;
-       at += kErrorRecordSize) {
-    uint8_t* record = memory.At(at, kErrorRecordSize);
-    if (record[0] != 1) return;
-    const uint16_t pos = static_cast<uint16_t>(record[1] | record[2] << 8);
-    const uint16_t moved = Moved(pos, r, d);
-    record[1] = static_cast<uint8_t>(moved);
-    record[2] = static_cast<uint8_t>(moved >> 8);
-    if (record[5] != 1) return;
+  const TextOffset r = ToTextOffset(p);
+  for (uint32_t at = platform::Linear(list); at + sizeof(ErrorRecord) <= platform::Memory::kSize;
+       at += sizeof(ErrorRecord)) {
+    auto& record = *reinterpret_cast<ErrorRecord*>(e.machine.memory.At(at, sizeof(ErrorRecord)));
+    if (record.tag != kErrorRecordTag) return;
+    record.position = Moved(record.position, r, d);
+    if (record.continuation != kErrorContinues) return;
   }
 }
 
 }  // namespace
 
 void CheckSpace(Engine& e, uint32_t end) {
-  const int32_t left = int32_t{e.wa.control.textLimit} - static_cast<int32_t>(end);
+  const int32_t left = static_cast<int32_t>(Wide(e.wa.control.textLimit)) - static_cast<int32_t>(end);
   if (left < 0) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
     throw AbandonCommand{};
@@ -63,9 +61,12 @@ void CheckSpace(Engine& e, uint32_t end) {
   }
 }
 
-void FixPositions(Engine& e, uint16_t p, int32_t d) {
+void FixPositions(Engine& e, WorkOffset p, int32_t d) {
   WorkArea& wa = e.wa;
-  auto fix = [p, d](uint16_t pos) { return Moved(pos, p, d); };
+  Require(p >= kTextStart && p <= e.TextEnd() && d > -0x10000 && d < 0x10000,
+          "FixPositions(p, d): kTextStart <= p <= text end, |d| < 64 KiB",
+          {p, e.TextEnd(), d});
+  auto fix = [p, d](WorkOffset pos) { return Moved(pos, p, d); };
   wa.control.blockBegin = fix(wa.control.blockBegin);
   wa.control.blockEnd = fix(wa.control.blockEnd);
   for (int i = 0; i < 4; ++i) wa.placeMarkers[i] = fix(wa.placeMarkers[i]);
@@ -78,23 +79,29 @@ void FixPositions(Engine& e, uint16_t p, int32_t d) {
   FixAuxList(e, p, d);
   // The status line's number counts the line ends before statusLineStart;
   // a change before it may add or remove some, so the number is counted again.
-  if (p < wa.statusLineStart) wa.statusLineStart = 0;
+  if (p < wa.statusLineStart) wa.statusLineStart = WorkOffset{0};
 }
 
-void TextInsert(Engine& e, uint16_t p, uint16_t n) {
-  const uint16_t end = e.TextEnd();
-  CheckSpace(e, uint32_t{end} + n);
+void TextInsert(Engine& e, WorkOffset p, uint16_t n) {
+  const WorkOffset end = e.TextEnd();
+  Require(p >= kTextStart && p <= end && e.Room() >= -1,
+          "TextInsert(p, n): kTextStart <= p <= text end <= textLimit + 1", {p, end, e.wa.control.textLimit});
+  CheckSpace(e, Wide(end) + n);
   // The sentinel at `end` moves with the tail; the gap keeps its old bytes.
-  std::memmove(&e.At(p) + n, &e.At(p), size_t{end} - p + 1u);
-  e.wa.control.textLength = static_cast<uint16_t>(end + n);
+  const uint32_t tail = (end - p) + 1u;
+  std::memmove(e.Span(p + n, tail), e.Span(p, tail), tail);
+  e.wa.control.textLength = end + n;
   ++e.machine.probes.textMoves;
   FixPositions(e, p, n);
 }
 
-void TextDelete(Engine& e, uint16_t p, uint16_t n) {
-  const uint16_t end = e.TextEnd();
-  std::memmove(&e.At(p), &e.At(p) + n, size_t{end} - p - n + 1u);
-  e.wa.control.textLength = static_cast<uint16_t>(end - n);
+void TextDelete(Engine& e, WorkOffset p, uint16_t n) {
+  const WorkOffset end = e.TextEnd();
+  Require(p >= kTextStart && p <= end && n <= end - p, "TextDelete(p, n): kTextStart <= p and p + n <= text end",
+          {p, n, end});
+  const uint32_t tail = (end - p) - n + 1u;
+  std::memmove(e.Span(p, tail), e.Span(p + n, tail), tail);
+  e.wa.control.textLength = end - n;
   ++e.machine.probes.textMoves;
   FixPositions(e, p, -int32_t{n});
 }

@@ -9,13 +9,16 @@
 
 namespace vell::engine {
 
-// Offsets are WorkArea offsets. Pre: kTextStart <= p <= TextEnd().
-void TextInsert(Engine& e, uint16_t p, uint16_t n);
-// Pre: p + n <= TextEnd().
-void TextDelete(Engine& e, uint16_t p, uint16_t n);
+// Offsets are WorkArea offsets. The Pre: conditions are checked in every
+// build (ContractViolation).
+// Pre: kTextStart <= p <= TextEnd() <= textLimit + 1.
+void TextInsert(Engine& e, WorkOffset p, uint16_t n);
+// Pre: kTextStart <= p and p + n <= TextEnd().
+void TextDelete(Engine& e, WorkOffset p, uint16_t n);
 // Refuses ("ERROR: Out of space", abandons the command) or warns (fewer
 // than 500 bytes left) for an insertion that would end the text at `end`.
 void CheckSpace(Engine& e, uint32_t end);
-void FixPositions(Engine& e, uint16_t p, int32_t d);
+// Pre: kTextStart <= p <= TextEnd() (the end after the change), |d| < 64 KiB.
+void FixPositions(Engine& e, WorkOffset p, int32_t d);
 
 }  // namespace vell::engine

@@ -62,24 +62,24 @@ void OutputRow(Engine& e, uint8_t row, uint8_t first) {
 }
 
 // The attribute of the byte at text offset p.
-uint8_t TextAttribute(const Engine& e, uint16_t p) {
-  const ControlBlock& control = e.wa.control;
+uint8_t TextAttribute(const Engine& e, WorkOffset p) {
+  const ControlBlockCopy& control = e.wa.control;
   const bool inBlock = BlockShown(e) && control.blockBegin <= p && p < control.blockEnd;
   return Attribute(e, inBlock ? ATTR_BLOCK : ATTR_NORMAL);
 }
 
 // The attribute of LineBuffer column `column`.
-uint8_t LineAttribute(const Engine& e, uint16_t column) {
-  const uint16_t pos = LineBufferPos(column);
+uint8_t LineAttribute(const Engine& e, Column column) {
+  const LinePos pos = LineBufferPos(column);
   const bool inBlock = BlockShown(e) && e.wa.lineBlockBegin <= pos && pos < e.wa.lineBlockEnd;
   return Attribute(e, inBlock ? ATTR_BLOCK : ATTR_NORMAL);
 }
 
 // The line after the one at p, or the text end.
-uint16_t LineAfter(Engine& e, uint16_t p) { return NextLine(e, p).value_or(e.TextEnd()); }
+WorkOffset LineAfter(Engine& e, WorkOffset p) { return NextLine(e, p).value_or(e.TextEnd()); }
 
 // The line `count` lines below p (the text end when the text ends first).
-uint16_t LinesDown(Engine& e, uint16_t p, unsigned count) {
+WorkOffset LinesDown(Engine& e, WorkOffset p, unsigned count) {
   for (; count > 0 && p < e.TextEnd(); --count) p = LineAfter(e, p);
   return p;
 }
@@ -88,7 +88,7 @@ uint16_t LinesDown(Engine& e, uint16_t p, unsigned count) {
 void RedrawPass(Engine& e, bool yield) {
   WorkArea& wa = e.wa;
   PlaceCursor(e);
-  uint16_t p = LinesDown(e, wa.topLine, wa.redrawRow - 1u);
+  WorkOffset p = LinesDown(e, wa.topLine, wa.redrawRow - 1u);
   while (!(yield && KeyReady(e)) && wa.redrawRow <= wa.textRows) {
     uint8_t row = wa.redrawRow++;
     if (row == wa.cursorRow) {
@@ -114,19 +114,28 @@ void InsertTopRows(Engine& e, unsigned k) {
 
 }  // namespace
 
-void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn) {
+void DrawCursorRowFrom(Engine& e, Column fromColumn, uint8_t windowColumn) {
   WorkArea& wa = e.wa;
   wa.drawFromLine = 0xFF;
   const uint8_t* line = wa.lineBuffer;
-  const auto end = static_cast<uint16_t>(std::max(LastNonBlank(e), int{wa.lineCursor}) + 1);
+  const uint16_t end = std::max<uint16_t>(ContentEnd(e), wa.lineCursor + 1);
   RowBuilder row(e, windowColumn);
   uint16_t column = fromColumn;
   for (; column < end && !row.TextFull(); ++column) {
     const uint8_t b = line[column];
     row.PutByte(b == ascii::kNul || b == ascii::kTab ? ascii::kSpace : b, LineAttribute(e, column));
   }
-  // A full row takes the last drawn column's attribute for its last cell.
-  row.Fill(LineAttribute(e, column < end ? column - 1 : column));
+  // A full row takes the last drawn column's attribute for its last cell,
+  // except where only tab fill is left before the line's end: a row drawn
+  // from the text looks at the line's CR there, and so does this one.
+  uint16_t fillColumn = column;
+  if (column < end) {
+    fillColumn = column - 1;
+    uint16_t next = column;
+    while (next < kLineBufferSize && line[next] == ascii::kNul) ++next;
+    if (next >= ContentEnd(e)) fillColumn = next;
+  }
+  row.Fill(LineAttribute(e, fillColumn));
   OutputRow(e, wa.cursorRow, windowColumn);
   wa.drawFromLine = 0;
 }
@@ -139,10 +148,11 @@ void UpdateWindow(Engine& e) { RedrawPass(e, true); }
 
 void FinishRedraw(Engine& e) { RedrawPass(e, false); }
 
-void DrawRow(Engine& e, uint8_t row, uint16_t p) {
+void DrawRow(Engine& e, uint8_t row, WorkOffset p) {
   const WorkArea& wa = e.wa;
+  Require(p >= kTextStart, "DrawRow(row, p): kTextStart <= p", {row, p});
   RowBuilder image(e, 0);
-  const uint16_t end = e.TextEnd();
+  const WorkOffset end = e.TextEnd();
   if (p >= end) {
     image.Fill(Attribute(e, ATTR_NORMAL));
     OutputRow(e, row, 0);
@@ -153,7 +163,7 @@ void DrawRow(Engine& e, uint8_t row, uint16_t p) {
   // left of leftColumn too, so that scrolling sideways never shows the bytes
   // that a lone CR hides; a bare LF ends it as it ends the fetched line.
   uint16_t column = 0;
-  uint16_t q = p;
+  WorkOffset q = p;
   uint8_t fill = TextAttribute(e, q);
   while (q < end) {
     const uint8_t b = e.At(q);
@@ -195,7 +205,7 @@ void ScrollTextUp(Engine& e) {
                            static_cast<uint8_t>(top + wa.textRows), static_cast<uint8_t>(left + wa.lastColumn));
 }
 
-void AdjustColumn(Engine& e, uint16_t index) {
+void AdjustColumn(Engine& e, Column index) {
   WorkArea& wa = e.wa;
   const int rel = int{index} - wa.leftColumn;
   if (rel < 0) {
@@ -225,7 +235,7 @@ void AdjustWindow(Engine& e) {
   if (wa.lineStart < wa.topLine) {
     // k: how many lines above the window the cursor line is (counted as far as matters).
     unsigned k = 0;
-    for (uint16_t p = wa.lineStart; p < wa.topLine && k <= h; p = LineAfter(e, p)) ++k;
+    for (WorkOffset p = wa.lineStart; p < wa.topLine && k <= h; p = LineAfter(e, p)) ++k;
     wa.topLine = wa.lineStart;
     wa.cursorRow = 1;
     wa.showLine = 0xFF;
@@ -240,7 +250,7 @@ void AdjustWindow(Engine& e) {
 
   // c: the row the cursor line would take with the window as it is.
   unsigned c = 1;
-  for (uint16_t p = wa.topLine; p < wa.lineStart;) {
+  for (WorkOffset p = wa.topLine; p < wa.lineStart;) {
     const auto next = NextLine(e, p);
     if (!next) break;
     p = *next;

@@ -16,11 +16,12 @@ void ShowCursorLine(Engine& e);
 void RequestRedraw(Engine& e);
 void UpdateWindow(Engine& e);
 void FinishRedraw(Engine& e);
-void DrawRow(Engine& e, uint8_t row, uint16_t p);  // p: a line start or the text end
+// p: a line start or the text end. Pre: kTextStart <= p (checked).
+void DrawRow(Engine& e, uint8_t row, WorkOffset p);
 void DrawRowAt(Engine& e, uint8_t row);
 void ClearRow(Engine& e);
 void ScrollTextUp(Engine& e);
-void AdjustColumn(Engine& e, uint16_t index);
+void AdjustColumn(Engine& e, Column index);
 void AdjustWindow(Engine& e);
 void PlaceCursor(Engine& e);
 void OpenMessageRow(Engine& e);
@@ -45,6 +46,6 @@ void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts);
 // Draws the cursor row from the LineBuffer starting at LineBuffer column
 // `fromColumn`, placed at window column `windowColumn` (RetabLine's partial
 // redraw; ShowCursorLine draws the whole row).
-void DrawCursorRowFrom(Engine& e, uint16_t fromColumn, uint8_t windowColumn);
+void DrawCursorRowFrom(Engine& e, Column fromColumn, uint8_t windowColumn);
 
 }  // namespace vell::engine

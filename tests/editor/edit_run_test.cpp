@@ -91,9 +91,9 @@ TEST(EditRunTest, ATextFillingTheBufferKeepsItsSentinelInsideTheWorkArea) {
   h.SetText(text);
 
   engine::Engine e = h.BeginTestRun();
-  EXPECT_EQ(e.TextEnd(), 65504);
-  EXPECT_EQ(e.At(65503), '\r');
-  EXPECT_EQ(e.At(65504), '\n');
+  EXPECT_EQ(e.TextEnd(), engine::WorkOffset{65504});
+  EXPECT_EQ(e.At(engine::WorkOffset{65503}), '\r');
+  EXPECT_EQ(e.At(engine::WorkOffset{65504}), '\n');
   h.EndTestRun();
 
   EXPECT_EQ(h.cb.textLength, 64252);

@@ -38,7 +38,7 @@ TEST(EditorInitTest, FillsTheControlBlockAndEveryBlockItObtains) {
   EXPECT_EQ(cb.workSize, 65504);
   EXPECT_EQ(cb.modeFlags, 3);
   EXPECT_EQ(cb.workSegment * 16u, platform::Linear(cb.workBlock));
-  EXPECT_EQ(cb.textBuffer, (FarPtr{engine::kTextStart, cb.workSegment}));
+  EXPECT_EQ(cb.textBuffer, (FarPtr{uint16_t{engine::kTextStart}, cb.workSegment}));
   EXPECT_EQ(cb.textLimit, 64252);
   EXPECT_EQ(cb.eventProc, h.api.eventRelay);
   EXPECT_TRUE(cb.errorProc.IsNull());
@@ -90,12 +90,31 @@ TEST(EditorInitTest, RefusesWhenTheHeapCannotHoldTheWorkAreaAndObtainsNothing) {
     } else {
       // The WorkArea took the whole heap; the small blocks still exist.
       EXPECT_EQ(result, kInitReady);
-      EXPECT_EQ(cb.textLimit, kWork - 1 - engine::kTextStart);
+      EXPECT_EQ(cb.textLimit, kWork - 1 - uint16_t{engine::kTextStart});
       EXPECT_EQ(h.machine->heap.LargestFreeBlock(), 0u);
       const uint8_t* queue = h.machine->memory.At(cb.startCommands, 256);
       EXPECT_TRUE(std::all_of(queue, queue + 256, [](uint8_t b) { return b == 0; }));
     }
   }
+}
+
+// The engine's state fills the WorkArea's first bytes; a size that leaves
+// no room for an empty text's line end would have the engine write past
+// the block.
+TEST(EditorInitTest, RefusesAWorkSizeTooSmallForTheEngine) {
+  Harness h;
+  EditorControlBlock tooSmall{};
+  EXPECT_EQ(InitOther(h, tooSmall, uint16_t{engine::kTextStart}, false, FarPtr{}), kInitNoMemory);
+  EXPECT_TRUE(tooSmall.fileName.IsNull());
+
+  EditorControlBlock least{};
+  ASSERT_EQ(InitOther(h, least, uint16_t{engine::kTextStart + 1}, false, FarPtr{}), kInitReady);
+  EXPECT_EQ(least.textLimit, 0);
+  least.textLength = 0;
+  EditorReset(h.api, least);
+  EXPECT_EQ(EditorRun(h.api, least, "\x0B\x11"), 0);  // ^K^Q
+  EXPECT_EQ(least.textLength, 0);
+  EXPECT_EQ(h.machine->memory.At(least.textBuffer, 1)[0], 0x1A);
 }
 
 TEST(EditorInitTest, WithoutAnEventProcedureKeepsTheEarlierOne) {
@@ -128,7 +147,7 @@ TEST(EngineCallTest, ConvertsTextPositionsInAndOut) {
   engine::Engine e = h.BeginTestRun();
   EXPECT_EQ(e.wa.control.blockBegin, engine::kTextStart + 3);
   EXPECT_EQ(e.wa.control.blockEnd, engine::kTextStart + 7);
-  EXPECT_EQ(e.wa.control.textLimit, 65503);
+  EXPECT_EQ(e.wa.control.textLimit, engine::WorkOffset{65503});
   // The run's own line end is counted while it runs.
   EXPECT_EQ(e.wa.control.textLength, engine::kTextStart + 13);
   h.EndTestRun();

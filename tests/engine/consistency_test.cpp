@@ -1,8 +1,10 @@
 // Randomised editing sessions: seeded random texts and key scripts over the
-// bound editing and movement keys, run through the editor; after each run
-// the window, the status line, the hardware cursor and the text must agree
-// with what a small independent model of the display derives from the text.
-// A failing session is shrunk to a short script and printed with its seed.
+// bound editing, movement, search and block keys, run through the editor;
+// after each run the window (the block's highlight included), the status
+// line, the hardware cursor, the text and the positions kept in it must
+// agree with what a small independent model of the display derives from the
+// text, and at the end every jump must land on its target. A failing session
+// is shrunk to a short script and printed with its seed.
 //
 // VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt).
 #include <gtest/gtest.h>
@@ -137,6 +139,11 @@ const std::vector<std::string> kEdits = {
     "<Del>", "<Backspace>", "<Enter>", "<Tab>", "^T", "^Y", "^N", "^Q^Y", "^Q^L",
 };
 const std::vector<std::string> kToggles = {"<Ins>", "^Q^I", "^O^T"};
+// Marking, hiding and jumping, which leave the text as movement does; and
+// copy, move and delete.
+const std::vector<std::string> kBlockMarks = {"^K^B", "^K^K", "<F7>", "<F8>", "^K^T", "^K^H", "^Q^B", "^Q^K",
+                                              "^K0",  "^K1",  "^K2",  "^K3",  "^Q0",  "^Q1",  "^Q2",  "^Q3"};
+const std::vector<std::string> kBlockEdits = {"^K^C", "^K^V", "^K^Y"};
 // Finds and replaces, each with the answers it wants, so that it ends by
 // itself (a "not found" message takes the <Esc> after it). Those that wait
 // afterwards let every key test of the search find no key, so that the
@@ -167,12 +174,16 @@ std::vector<std::string> Script(Random& r, bool edits) {
   for (int n = 1 + r.Below(120); n > 0; --n) {
     if (r.Chance(15)) keys.push_back("<idle:" + std::to_string(1 + r.Below(r.Chance(50) ? 30 : 300)) + ">");
     const int kind = r.Below(100);
-    if (kind < 45 || !edits) {
+    if (kind < 38 || (!edits && kind < 88)) {
       // Runs of the same movement reach the window's edges.
       const std::string& key = r.Pick(kMoves);
       for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
-    } else if (kind < 66) {
+    } else if (kind < 45 || !edits) {
+      keys.push_back(r.Pick(kBlockMarks));
+    } else if (kind < 61) {
       keys.push_back(r.Pick(kEdits));
+    } else if (kind < 66) {
+      keys.push_back(r.Pick(kBlockEdits));
     } else if (kind < 71) {
       keys.push_back(r.Pick(kToggles));
     } else if (kind < 74) {
@@ -229,6 +240,7 @@ bool MovesOnly(const Session& s) {
     for (const std::string& k : run) {
       bool move = false;
       for (const std::string& m : kMoves) move = move || k == m;
+      for (const std::string& m : kBlockMarks) move = move || k == m;
       if (!move) return false;
     }
   }
@@ -335,6 +347,45 @@ std::string Field(unsigned value, size_t width) {
   return s;
 }
 
+// After the session: each of the jumps to the block's ends and to the four
+// markers puts the cursor on its target's line, and on the target itself
+// where that lies in the visible part of a line the LineBuffer takes whole.
+std::optional<std::string> CheckJumps(Harness& h) {
+  const struct {
+    const char* keys;
+    int target;  // -2 block begin, -1 block end, else the marker
+  } jumps[] = {{"^Q^B", -2}, {"^Q^K", -1}, {"^Q0", 0}, {"^Q1", 1}, {"^Q2", 2}, {"^Q3", 3}};
+  for (const auto& jump : jumps) {
+    const std::string where = std::string("after the jump ") + jump.keys + ": ";
+    int16_t code = 0;
+    try {
+      // A line broken as too long on arrival asks for ESC.
+      code = h.Run(std::string(jump.keys) + "<Esc><Esc>^K^Q");
+    } catch (const std::exception& ex) {
+      return where + "the run did not end: " + ex.what();
+    }
+    if (code != 0) return where + "exit code " + std::to_string(code);
+    const std::string text = h.Text();
+    const Engine e = h.CurrentEngine();
+    // Read after the run: the target moves with the text like every position.
+    size_t target = jump.target == -2   ? size_t{h.cb.blockBegin}
+                    : jump.target == -1 ? size_t{h.cb.blockEnd}
+                                        : size_t{e.wa.placeMarkers[jump.target] - kTextStart};
+    target = std::min(target, text.size());
+    const size_t lineStart = target == 0 ? 0 : text.rfind('\n', target - 1) + 1;
+    const size_t cursor = h.cb.cursorOffset;
+    const size_t cursorLine = cursor == 0 ? 0 : text.rfind('\n', cursor - 1) + 1;
+    if (cursorLine != lineStart)
+      return where + "the cursor at " + std::to_string(cursor) + " is not on the line of its target " +
+             std::to_string(target);
+    const size_t visibleEnd = std::min(text.find('\r', lineStart), text.size());
+    const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+    if (target <= visibleEnd && Width(text.substr(lineStart, lineEnd - lineStart)) <= kWidestLine && cursor != target)
+      return where + "the cursor at " + std::to_string(cursor) + ", its target at " + std::to_string(target);
+  }
+  return std::nullopt;
+}
+
 // Runs the session; returns the first disagreement found, or nothing.
 std::optional<std::string> Check(const Session& s) {
   Harness h;
@@ -381,6 +432,12 @@ std::optional<std::string> Check(const Session& s) {
                                       {"blockBegin", cb.blockBegin},
                                       {"blockEnd", cb.blockEnd}}) {
       if (value > length) return where.str() + name + " " + std::to_string(value) + " past the text end " + std::to_string(length);
+    }
+    for (int i = 0; i < 4; ++i) {
+      const WorkOffset marker = wa.placeMarkers[i];
+      if (marker < kTextStart || size_t{marker - kTextStart} > length)
+        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(uint16_t{marker}) +
+               ", outside the text";
     }
     const auto lineStartOf = [&](size_t p) {
       const size_t lf = p == 0 ? std::string::npos : text.rfind('\n', p - 1);
@@ -476,7 +533,7 @@ std::optional<std::string> Check(const Session& s) {
       }
     }
   }
-  return std::nullopt;
+  return CheckJumps(h);
 }
 
 // Shrinks a failing session: fewer keys, then fewer text lines, while it
@@ -541,7 +598,7 @@ TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 863u, 1501u, 2700u}) CheckSeed(seed);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u}) CheckSeed(seed);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(MoveToOffset, OffsetBeforeTextStartMeansTextStart) {
   h.cb.cursorOffset = 5;
   Engine e = h.BeginTestRun();
   MoveToOffset(e, kTextStart - 7);
-  EXPECT_EQ(uint16_t{e.wa.lineStart}, kTextStart);
+  EXPECT_EQ(e.wa.lineStart, kTextStart);
   EXPECT_EQ(uint16_t{e.wa.lineCursor}, 0);
   h.EndTestRun();
 }

@@ -179,13 +179,13 @@ TEST(EditingTab, AlignsUnderAnUnbreakableLineAboveWithoutLeavingItsLine) {
   h.SetText(std::string(260, 'a') + "\r\n   foo");
   h.cb.cursorOffset = 262 + 3;
   Engine e = h.BeginTestRun();
-  const uint16_t cursorLine = e.wa.lineStart;
+  const WorkOffset cursorLine = e.wa.lineStart;
   const uint8_t row = e.wa.cursorRow;
   e.wa.control.textLimit = e.TextEnd() + 1;
   h.host.Append("<Esc><Esc>");
   Tab(e);
   EXPECT_EQ(h.host.KeysLeft(), 1u) << "one message, for the line that cannot be broken";
-  EXPECT_EQ(uint16_t{e.wa.lineStart}, cursorLine);
+  EXPECT_EQ(e.wa.lineStart, cursorLine);
   EXPECT_EQ(e.wa.cursorRow, row);
   EXPECT_EQ(uint16_t{e.wa.lineCursor}, 3);
   EXPECT_NE(e.wa.screenOutput, 0);
@@ -205,7 +205,7 @@ TEST(EditingBlock, DeleteToLineEndPullsBoundaryToCursor) {
   e.wa.lineCursor = 2;
   DeleteToLineEnd(e);
   StoreLineTrimmed(e);
-  EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 2);
+  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 2);
   h.EndTestRun();
   EXPECT_EQ(h.Text(), "ab\r\nxy");
 }

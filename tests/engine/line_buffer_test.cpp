@@ -190,7 +190,7 @@ TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
   Engine& e = line.E();
   TypeChar(e, 'x');
   TypeChar(e, 'y');
-  e.wa.control.textLimit = static_cast<uint16_t>(e.TextEnd() + 1);
+  e.wa.control.textLimit = e.TextEnd() + 1;
   line.h.host.Append("<Esc>");
   EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
   EXPECT_TRUE(LineLoaded(e));
@@ -217,7 +217,7 @@ TEST(LineBuffer, AnUnchangedLineWithALoneLfNeedsNoRoomToBeStored) {
   line.h.host.Append("<Esc>");
   EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
   EXPECT_TRUE(LineLoaded(e));
-  e.wa.control.textLimit = static_cast<uint16_t>(e.TextEnd() + 2);
+  e.wa.control.textLimit = e.TextEnd() + 2;
   StoreLineTrimmed(e);
   EXPECT_EQ(RunText(e), "xa\tb\r\nnext\r") << "with room, the CR comes too";
 }
@@ -255,26 +255,26 @@ TEST(LineBuffer, BlockBoundariesBecomeColumnsAfterTabFill) {
   h.cb.blockBegin = 2;  // the b, in column 8
   h.cb.blockEnd = 4;    // the CR, in column 10
   Engine e = h.BeginTestRun();
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(8));
-  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(10));
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(10));
   EXPECT_EQ(e.wa.lineBlockFlags, LB_BEGIN_IN_LINE | LB_END_IN_LINE);
   // Boundaries of other lines are before or after this one.
   e.wa.control.blockBegin = kTextStart + 7;
   e.wa.control.blockEnd = kTextStart + 8;
   FetchLine(e);
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, AFTER);
-  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, AFTER);
+  EXPECT_EQ(e.wa.lineBlockBegin, AFTER);
+  EXPECT_EQ(e.wa.lineBlockEnd, AFTER);
   EXPECT_EQ(e.wa.lineBlockFlags, 0);
   e.wa.lineStart = kTextStart + 6;
   FetchLine(e);
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(1));
-  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(2));
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(1));
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(2));
   e.wa.lineStart = kTextStart + 6;
   e.wa.control.blockBegin = kTextStart;
   e.wa.control.blockEnd = e.TextEnd();  // a boundary on the sentinel belongs to the last line
   FetchLine(e);
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, BEFORE);
-  EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, LineBufferPos(5));
+  EXPECT_EQ(e.wa.lineBlockBegin, BEFORE);
+  EXPECT_EQ(e.wa.lineBlockEnd, LineBufferPos(5));
 }
 
 TEST(LineBuffer, ABoundaryOnTheLfOrBehindALoneCrLiesAfterTheLine) {
@@ -285,12 +285,12 @@ TEST(LineBuffer, ABoundaryOnTheLfOrBehindALoneCrLiesAfterTheLine) {
     h.cb.blockBegin = 1;
     h.cb.blockEnd = 3;
     Engine e = h.BeginTestRun();
-    EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(1)) << text;
-    EXPECT_EQ(uint16_t{e.wa.lineBlockEnd}, AFTER) << text;
+    EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(1)) << text;
+    EXPECT_EQ(e.wa.lineBlockEnd, AFTER) << text;
     e.wa.control.blockBegin = kTextStart + 3;
     e.wa.control.blockEnd = kTextStart + 5;
     FetchLine(e);
-    EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, AFTER) << text;
+    EXPECT_EQ(e.wa.lineBlockBegin, AFTER) << text;
   }
 }
 
@@ -380,20 +380,20 @@ TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
     RetabLine(e);
   }
   EXPECT_EQ(Columns(e, 0, 17), "Q\t~~~~~~ab\t~~~~~c");
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(16));
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(16));
   LineDeleteAt(e, 1);  // the first TAB
   RetabLine(e);
   EXPECT_EQ(Columns(e, 0, 10), "Qab\t~~~~cd");
-  EXPECT_EQ(uint16_t{e.wa.lineBlockBegin}, LineBufferPos(8));
+  EXPECT_EQ(e.wa.lineBlockBegin, LineBufferPos(8));
   StoreLineTrimmed(e);
-  EXPECT_EQ(uint16_t{e.wa.control.blockBegin}, kTextStart + 4);
-  EXPECT_EQ(uint16_t{e.wa.control.blockEnd}, kTextStart + 5);
+  EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 4);
+  EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
 }
 
 TEST(LineBuffer, LineNavigation) {
   CursorLine line(std::string("ab\r\n\nc\r\n\nd", 10));
   Engine& e = line.E();
-  const uint16_t s = kTextStart;
+  const WorkOffset s = kTextStart;
   // Lines start at text offsets 0, 4, 5, 8 and 9 (5 and 9 after bare LFs);
   // the run's CR is at 10.
   EXPECT_EQ(NextLine(e, s), s + 4);

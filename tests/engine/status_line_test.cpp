@@ -124,10 +124,10 @@ class StatusInRun : public ::testing::Test {
   }
 
   // The WorkArea offset of the start of line `number` (1-based).
-  static uint16_t LineOffset(uint16_t number) { return static_cast<uint16_t>(kTextStart + 6 * (number - 1)); }
+  static WorkOffset LineOffset(uint16_t number) { return kTextStart + 6 * (number - 1); }
 
   Harness h;
-  uint16_t lineStart = 0;
+  WorkOffset lineStart{0};
 };
 
 TEST_F(StatusInRun, ShorterNumbersClearTheOldDigits) {
@@ -182,7 +182,7 @@ TEST_F(StatusInRun, TheLineCountGivesWayEvery256Lines) {
   };
   const Case cases[] = {
       {"<idle:3>x", "      Line      Col 1   ", 0},  // a key at the second check
-      {"<idle:4>x", "      Line 600  Col 1   ", LineOffset(600)},  // no key until the count is done
+      {"<idle:4>x", "      Line 600  Col 1   ", uint16_t{LineOffset(600)}},  // no key until the count is done
   };
   Engine e = Begin();
   for (const Case& c : cases) {

@@ -28,12 +28,12 @@ struct Position {
   const char* name;
   size_t offset;
 
-  uint16_t Get(WorkArea& wa) const {
-    uint16_t value;
+  WorkOffset Get(WorkArea& wa) const {
+    WorkOffset value;
     std::memcpy(&value, reinterpret_cast<uint8_t*>(&wa) + offset, 2);
     return value;
   }
-  void Set(WorkArea& wa, uint16_t value) const { std::memcpy(reinterpret_cast<uint8_t*>(&wa) + offset, &value, 2); }
+  void Set(WorkArea& wa, WorkOffset value) const { std::memcpy(reinterpret_cast<uint8_t*>(&wa) + offset, &value, 2); }
 };
 
 constexpr size_t kControl = offsetof(WorkArea, control);
@@ -59,16 +59,16 @@ class TextChange : public ::testing::Test {
     h.SetText("0123456789abcdefghijklmnopqrstuvwxyzABCD");
     e.emplace(h.BeginTestRun());
   }
-  void SetAll(uint16_t value) {
+  void SetAll(WorkOffset value) {
     for (const Position& pos : kPositions) pos.Set(e->wa, value);
   }
   // Makes the TextBuffer hold `free` bytes more than the text: the next
   // insertion of n bytes leaves free - n.
-  void LeaveFree(uint16_t free) { e->wa.control.textLimit = static_cast<uint16_t>(e->TextEnd() + free); }
+  void LeaveFree(uint16_t free) { e->wa.control.textLimit = e->TextEnd() + free; }
 
   Harness h;
   std::optional<Engine> e;
-  const uint16_t p = kTextStart + 10;
+  const WorkOffset p = kTextStart + 10;
 };
 
 struct MoveCase {
@@ -90,7 +90,7 @@ TEST_P(PositionMove, FollowsTheChange) {
   } else {
     TextDelete(*e, kTextStart + c.at, c.count);
   }
-  EXPECT_EQ(uint16_t{e->wa.placeMarkers[2]}, kTextStart + c.expected);
+  EXPECT_EQ(e->wa.placeMarkers[2], kTextStart + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +169,7 @@ TEST_F(TextChange, AnInsertionWithoutRoomChangesNothing) {
   SetAll(p + 5);
   LeaveFree(20);
   const std::string before = RunText(*e);
-  const uint16_t end = e->TextEnd();
+  const WorkOffset end = e->TextEnd();
   h.host.Append("x<Esc>");  // only ESC ends the message
   EXPECT_THROW(TextInsert(*e, p, 21), AbandonCommand);
   EXPECT_EQ(h.ScreenRow(1).substr(1, 33), "ERROR: Out of space. Press <ESC> ");

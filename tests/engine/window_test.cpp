@@ -11,6 +11,7 @@
 #include "engine/text/editing.h"
 #include "engine/text/line_buffer.h"
 #include "engine/text/window.h"
+#include "engine/window_rows.h"
 #include "support/harness.h"
 
 namespace vell::engine {
@@ -18,28 +19,7 @@ namespace {
 
 using test::Harness;
 
-// The application's window: screen rows 1 to 22, columns 1 to 78.
-constexpr int kCells = 78;
 constexpr uint8_t kRows = 21;
-
-std::string Row(const Harness& h, int row) { return h.ScreenRow(1 + row).substr(1, kCells); }
-
-// The attributes of a window row as role letters: N normal, L low, B block.
-std::string Roles(Harness& h, int row) {
-  const uint8_t* set = h.CurrentEngine().wa.video.attributeSet;
-  std::string roles;
-  const std::vector<uint8_t> attrs = h.ScreenAttrs(1 + row);
-  for (int i = 1; i <= kCells; ++i) {
-    const uint8_t a = attrs[i];
-    roles += a == set[ATTR_NORMAL] ? 'N' : a == set[ATTR_LOW] ? 'L' : a == set[ATTR_BLOCK] ? 'B' : '?';
-  }
-  return roles;
-}
-
-std::string Padded(std::string s, char fill = ' ') {
-  s.resize(kCells, fill);
-  return s;
-}
 
 // Line k of a numbered text ("L00".."L59", five bytes with the line end) starts at 5k.
 std::string Numbered(int count) {
@@ -258,7 +238,7 @@ TEST_F(Scrolling, UpFromRowOneScrollsDownOneRowAndRedrawsOnlyTheCursorRow) {
 TEST_F(Scrolling, TwoLinesDownScrollTwoRowsAndDrawTheRowsThatOpened) {
   Start(19);
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(21);  // two lines below the window's last cursor row
+  e->wa.lineStart = WorkOffset{LineAt(21)};  // two lines below the window's last cursor row
   AdjustWindow(*e);
   EnsureLine(*e);
   UpdateWindow(*e);
@@ -271,14 +251,14 @@ TEST_F(Scrolling, TwoLinesDownScrollTwoRowsAndDrawTheRowsThatOpened) {
 TEST_F(Scrolling, AFarJumpLandsOnTheLastCursorRowOrOnRowOne) {
   Start(0);
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(50);
+  e->wa.lineStart = WorkOffset{LineAt(50)};
   AdjustWindow(*e);
   EnsureLine(*e);
   FinishRedraw(*e);
   EXPECT_EQ(e->wa.cursorRow, kRows - 1);
   EXPECT_EQ(Shown(), Lines(31));
   StoreLineTrimmed(*e);
-  e->wa.lineStart = LineAt(5);
+  e->wa.lineStart = WorkOffset{LineAt(5)};
   AdjustWindow(*e);
   EnsureLine(*e);
   FinishRedraw(*e);

@@ -263,6 +263,12 @@ std::string Shown(std::string_view bytes, size_t around) {
   return s;
 }
 
+// A position's number, whichever kind of position it is.
+template <typename Position>
+uint16_t Raw(Position p) {
+  return static_cast<uint16_t>(p);
+}
+
 struct RunRecord {
   bool raw = false;
   int runs = 0;
@@ -273,9 +279,9 @@ struct RunRecord {
 // The checks after one edit run.
 void CheckRun(app::Application& app, RunRecord& record) {
   const editor::EditorControlBlock& cb = app.instance;
-  const uint16_t length = cb.textLength;
+  const uint16_t length = Raw(cb.textLength);
   const std::string where = "after run " + std::to_string(++record.runs) + ": ";
-  if (length > cb.textLimit) Fault(where + "textLength beyond textLimit");
+  if (length > Raw(cb.textLimit)) Fault(where + "textLength beyond textLimit");
   const uint8_t* bytes = app.machine.memory.At(cb.textBuffer, length + 1u);
   const std::string text(reinterpret_cast<const char*>(bytes), length);
   if (bytes[length] != 0x1A) Fault(where + "no ^Z after the text");
@@ -294,31 +300,32 @@ void CheckRun(app::Application& app, RunRecord& record) {
       Fault(where + name + " " + std::to_string(textOffset) + " past the text end " + std::to_string(length));
     }
   };
-  inside("cursorOffset", cb.cursorOffset);
-  inside("blockBegin", cb.blockBegin);
-  inside("blockEnd", cb.blockEnd);
+  inside("cursorOffset", Raw(cb.cursorOffset));
+  inside("blockBegin", Raw(cb.blockBegin));
+  inside("blockEnd", Raw(cb.blockEnd));
 
   const engine::Engine e = app.api.CurrentEngine();
   const engine::WorkArea& wa = e.wa;
   auto workArea = [&](const char* name, uint16_t offset, bool zeroIsNone = false) {
     if (zeroIsNone && offset == 0) return;
-    if (offset < engine::kTextStart) Fault(where + name + " " + std::to_string(offset) + " before the text");
-    inside(name, offset - engine::kTextStart);
+    const uint16_t start = Raw(engine::kTextStart);
+    if (offset < start) Fault(where + name + " " + std::to_string(offset) + " before the text");
+    inside(name, offset - start);
   };
   auto lineStart = [&](const char* name, uint16_t offset) {
     workArea(name, offset);
-    const size_t at = offset - engine::kTextStart;
+    const size_t at = offset - Raw(engine::kTextStart);
     if (at > 0 && text[at - 1] != '\n') Fault(where + name + " " + std::to_string(at) + " is no line start");
   };
-  lineStart("topLine", wa.topLine);
-  lineStart("lineStart", wa.lineStart);
-  workArea("savedPos[0]", wa.savedPos[0].lineStart);
-  workArea("savedPos[1]", wa.savedPos[1].lineStart);
+  lineStart("topLine", Raw(wa.topLine));
+  lineStart("lineStart", Raw(wa.lineStart));
+  workArea("savedPos[0]", Raw(wa.savedPos[0].lineStart));
+  workArea("savedPos[1]", Raw(wa.savedPos[1].lineStart));
   static const char* const kMarkers[] = {"placeMarkers[0]", "placeMarkers[1]", "placeMarkers[2]", "placeMarkers[3]"};
-  for (int i = 0; i < 4; ++i) workArea(kMarkers[i], wa.placeMarkers[i]);
+  for (int i = 0; i < 4; ++i) workArea(kMarkers[i], Raw(wa.placeMarkers[i]));
   // The search limits are 0 until the first search sets them.
-  workArea("searchBegin", wa.searchBegin, true);
-  workArea("searchEnd", wa.searchEnd, true);
+  workArea("searchBegin", Raw(wa.searchBegin), true);
+  workArea("searchEnd", Raw(wa.searchEnd), true);
 
   if (cb.auxBlock.offset != 0xFFFF && !cb.auxBlock.IsNull()) {
     uint32_t at = platform::Linear(cb.auxBlock);
