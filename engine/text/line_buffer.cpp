@@ -132,6 +132,8 @@ void EnsureLine(Engine& e) {
   if (FetchLine(e)) ShowCursorLine(e);
 }
 
+namespace {
+
 // Unloads the line without writing it, as the text holds it already: only
 // boundaries set in its columns need their offsets.
 void UnloadUnwritten(Engine& e) {
@@ -141,7 +143,8 @@ void UnloadUnwritten(Engine& e) {
   wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
 }
 
-void StoreLine(Engine& e, Column end) {
+// StoreLine; `atRunEnd`: the store that ends a run, see StoreLineAtRunEnd.
+void Store(Engine& e, Column end, bool atRunEnd) {
   WorkArea& wa = e.wa;
   Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
@@ -177,10 +180,7 @@ void StoreLine(Engine& e, Column end) {
     if (line[column] != e.At(wa.lineStart + same)) break;
     ++same;
   }
-  // A line that ended in a lone LF gains a CR when stored. Unchanged, it is
-  // left as the text has it when the text has no room for the CR: else no
-  // command that stores the line, ^K^D and ^K^Q among them, could finish.
-  if (newSize > oldSize && same == oldSize && kept == oldSize &&
+  if (atRunEnd && newSize > oldSize && same == oldSize && kept == oldSize &&
       Wide(e.TextEnd()) + (newSize - oldSize) > Wide(wa.control.textLimit)) {
     UnloadUnwritten(e);
     return;
@@ -204,7 +204,13 @@ void StoreLine(Engine& e, Column end) {
   if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);
 }
 
+}  // namespace
+
+void StoreLine(Engine& e, Column end) { Store(e, end, false); }
+
 void StoreLineTrimmed(Engine& e) { StoreLine(e, ContentEnd(e)); }
+
+void StoreLineAtRunEnd(Engine& e) { Store(e, ContentEnd(e), true); }
 
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);
