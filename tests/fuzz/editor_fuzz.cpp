@@ -1,6 +1,6 @@
 // Fuzzes the whole editor: the program on the scripted host edits a file
 // made from the input with keys made from the input, over a drive of its
-// own. Every key sequence of the 63 commands, the application's exit keys,
+// own. A key sequence of each of the 63 commands, the application's exit keys,
 // typed text, prompt answers, block file names, Y/N answers, pauses and
 // lock keys can come. After every edit run: the text holds no ^Z and, when
 // it began without lone CRs and LFs, still none (a stray run-time CR or LF
@@ -14,6 +14,7 @@
 // VELL_FUZZ_SHOW=1 prints each input's text length, key script and outcome.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "app/program.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
+#include "engine/install_area.h"
 #include "engine/work_area.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -143,21 +145,47 @@ struct CommandKeys {
   std::string keys;
 };
 
-// Every key sequence of the default key tables, with the command it runs.
-std::vector<CommandKeys> AllCommandKeys() {
+// The spare rows of the command list run no command and have no key; here
+// the primary table binds them to ^O and a letter, as a key installer may,
+// so that each of the 63 rows can be reached.
+void BindSpareRows() {
   using namespace engine::key_spelling;
+  std::vector<engine::KeySequence> primary;
+  char letter = 'A';
+#define VELL_FUZZ_PRIMARY(command, handler, primaryKey, secondaryKey) \
+  primary.push_back(std::string_view(#handler) == "NoOperation" ? Pair('O', letter++) : primaryKey);
+  VELL_COMMANDS(VELL_FUZZ_PRIMARY)
+#undef VELL_FUZZ_PRIMARY
+  uint8_t* table = engine::installationArea.primaryKeys;
+  const size_t size = sizeof engine::installationArea.primaryKeys;
+  std::fill(table, table + size, uint8_t{0});
+  size_t at = 0;
+  for (const engine::KeySequence& k : primary) {
+    if (at + 1 + k.length >= size) Fault("the primary key table is full");
+    table[at++] = k.length;
+    for (uint8_t i = 0; i < k.length; ++i) table[at++] = k.bytes[i];
+  }
+}
+
+// Every key sequence of the two key tables in force, with its command.
+std::vector<CommandKeys> AllCommandKeys() {
+  BindSpareRows();
   std::vector<CommandKeys> all;
-  auto add = [&](engine::Command command, const engine::KeySequence& sequence) {
-    if (sequence.length == 1 && sequence.bytes[0] == 0xFF) return;  // no key
-    all.push_back({command, SequenceKeys(sequence)});
-    // The notation must say exactly these keys.
-    if (platform::ParseScript(all.back().keys).empty()) Fault("no keys for " + all.back().keys);
-  };
-#define VELL_FUZZ_KEYS(command, handler, primary, secondary) \
-  add(engine::k##command, primary);                          \
-  add(engine::k##command, secondary);
-  VELL_COMMANDS(VELL_FUZZ_KEYS)
-#undef VELL_FUZZ_KEYS
+  for (const uint8_t* table : {engine::installationArea.primaryKeys, engine::installationArea.secondaryKeys}) {
+    size_t at = 0;
+    for (int command = 0; command < engine::kCommandCount; ++command) {
+      engine::KeySequence sequence{table[at], {}};
+      for (uint8_t i = 0; i < sequence.length && i < 3; ++i) sequence.bytes[i] = table[at + 1 + i];
+      at += 1u + sequence.length;
+      if (sequence.length == 1 && sequence.bytes[0] == 0xFF) continue;  // no key
+      all.push_back({static_cast<engine::Command>(command), SequenceKeys(sequence)});
+      // The notation must say exactly these keys.
+      if (platform::ParseScript(all.back().keys).empty()) Fault("no keys for " + all.back().keys);
+    }
+  }
+  std::vector<bool> reached(engine::kCommandCount);
+  for (const CommandKeys& k : all) reached[k.command] = true;
+  if (std::find(reached.begin(), reached.end(), false) != reached.end()) Fault("a command without a key");
   return all;
 }
 
