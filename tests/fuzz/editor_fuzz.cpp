@@ -227,7 +227,9 @@ std::string MakeScript(Input& in, const std::string& text, bool raw) {
     std::string token;
     if (kind < commands.size()) {
       token = commands[kind].keys;
-      if (commands[kind].command == engine::kLiteralChar) token += Literal(in.Byte(), raw);
+      // ^P, ^K^P and ^Q^P end in ^P, which becomes the literal prefix when
+      // the keys before it went elsewhere (to a question): a safe key follows.
+      if (token.size() >= 2 && token.compare(token.size() - 2, 2, "^P") == 0) token += Literal(in.Byte(), raw);
     } else {
       static const char* const kEightBit[] = {"<0xE9>", "<0x82>", "<0xFF>", "<0xC4>", "<0x9A>"};
       static const char* const kOptions[] = {"",   "G",  "N",   "GN",  "U",   "W",  "B",  "L",
