@@ -3,6 +3,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/frame.h"
 #include "app/hint_line.h"
@@ -38,7 +39,8 @@ std::string GetFileNameToEdit(Application& app) {
   platform::Machine& machine = app.machine;
   if (app.commandLine.file) return *app.commandLine.file;
   machine.console.Write("Enter file name to edit: ");
-  std::string name = machine.console.ReadLine();
+  // In DOS form, as a command-line argument: '/' would end the name.
+  std::string name = platform::DosArgument(machine.console.ReadLine());
   if (name.empty()) machine.Exit(0);
   return name;
 }
@@ -79,6 +81,16 @@ bool CanCreate(Application& app, const std::string& name) {
   return true;
 }
 
+// A file written in place that could neither be finished nor put back:
+// the text goes to an emergency copy, which the message names.
+std::string ContentLostMessage(Application& app, const std::string& name) {
+  constexpr size_t kRowWidth = 80;
+  const std::optional<std::string> copy = editor::EditorWriteEmergencyCopy(app.api, app.instance);
+  if (!copy) return "Error while writing output to " + name + "; it is damaged, and no copy could be written";
+  const std::string message = "Error while writing output to " + name + "; the text is in " + *copy;
+  return message.size() <= kRowWidth ? message : "Write failed; the text is in " + *copy;
+}
+
 // Takes one key from the console; an extended key is taken whole.
 uint8_t ReadWholeKey(platform::Console& console, bool& extended) {
   const uint8_t key = console.ReadKey();
@@ -106,7 +118,10 @@ void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
       console.ClearToEndOfLine();
       return;
     case editor::kLoadNameTooLong:
+    case editor::kLoadIllegalName:
       EndWithHintMessage(app, "Illegal file name " + name);
+    case editor::kLoadNoDirectory:
+      EndWithHintMessage(app, "Current directory not found; give the full path of " + name);
     case editor::kLoadTooLarge:
       EndWithHintMessage(app, "Insufficient text buffer size");
     default:
@@ -124,6 +139,8 @@ bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
     case editor::kSaveCannotCreate: message = "Unable to create output file " + name; break;
     case editor::kSaveWriteFailed: message = "Error while writing output to " + name; break;
     case editor::kSaveCloseFailed: message = "Unable to close output file " + name; break;
+    case editor::kSavePutBack: message = "Error while writing output to " + name + "; its old content is back"; break;
+    case editor::kSaveContentLost: message = ContentLostMessage(app, name); break;
     default: message = "Unknown write error"; break;
   }
   // The text is still in the editor: the user reads the message, then goes
@@ -155,8 +172,15 @@ bool AskYesNo(Application& app, std::string_view question) {
 
 namespace {
 
-// Saves without a backup; false when the save failed and editing goes on.
+// Saves without a backup; false when the save failed or was not wanted and
+// editing goes on. A file that another program changed since it was loaded
+// is overwritten only when the user says so.
 bool SaveAndReport(Application& app) {
+  if (editor::EditorFileChangedOnDisk(app.api, app.instance) &&
+      !AskYesNo(app, "File changed on disk. Overwrite it? (Y/N) ")) {
+    ShowHintLine(app);
+    return false;
+  }
   const uint16_t result = editor::EditorSaveFile(app.api, app.instance, false);
   return ReportSaveError(app, result, editor::EditorFileName(app.api, app.instance));
 }

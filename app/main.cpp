@@ -38,11 +38,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   vell::platform::TerminalHost host;
+  host.DeliverEndRequests();
   vell::platform::Machine machine(host, arguments);
   host.WatchScreen([&machine] { return machine.video.View(); });
   int code = 1;
+  std::string farewell;
   try {
-    code = vell::app::RunProgram(machine);
+    code = vell::app::RunProgram(machine, &farewell);
   } catch (const vell::platform::ProgramExit& exit) {
     code = exit.code;
   } catch (const std::exception& error) {
@@ -51,5 +53,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   host.Finish(machine.video.View());
+  if (!farewell.empty()) std::fprintf(stderr, "vell: %s\n", farewell.c_str());
   return code;
 }

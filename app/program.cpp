@@ -1,6 +1,11 @@
 // The viewer program: get the name, set up the instance, load the file, then
-// draw the frame and run the editor until the user leaves.
+// draw the frame and run the editor until the user leaves, or until it is
+// asked from outside to end, when it keeps the unsaved text in a copy.
 #include "app/program.h"
+
+#include <csignal>
+#include <optional>
+#include <string>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -39,12 +44,39 @@ int RunMain(Application& app, const RunObserver& afterRun) {
   return app.saveFailed ? 1 : 0;
 }
 
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
+// The program was asked to end from outside (EndRequest): a text with
+// changes goes to an emergency copy, taken from the WorkArea as it stands.
+// Returns the exit code.
+int EndOnRequest(Application& app, int signal, std::string* farewell) {
+  std::string note = "ended by " + SignalName(signal);
+  if (editor::EditorUnsaved(app.api, app.instance)) {
+    const std::optional<std::string> copy = editor::EditorWriteEmergencyCopy(app.api, app.instance);
+    note += copy ? "; the unsaved text is in " + *copy : "; the unsaved text could not be written anywhere";
+  }
+  if (farewell != nullptr) *farewell = note;
+  return 1;
+}
+
 }  // namespace
 
-int RunProgram(platform::Machine& machine, const RunObserver& afterRun) {
+int RunProgram(platform::Machine& machine, std::string* farewell, const RunObserver& afterRun) {
   try {
     Application app(machine);
-    return RunMain(app, afterRun);
+    try {
+      return RunMain(app, afterRun);
+    } catch (const platform::EndRequest& request) {
+      return EndOnRequest(app, request.signal, farewell);
+    }
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
   }

@@ -149,6 +149,7 @@ engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t c
     if (lf == std::string_view::npos) return static_cast<uint16_t>(text.size());
     at = lf + 1;
   }
+  const size_t lineStart = at;
   uint32_t col = 1;
   for (; at < text.size(); ++at) {
     const auto b = static_cast<uint8_t>(text[at]);
@@ -159,6 +160,10 @@ engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t c
     if (column < col + width) break;
     col += width;
   }
+  // A line ended by LF alone gets its CR when it is first stored, and a
+  // position on its LF then moves on with the LF, where the cursor cannot
+  // stand: its last byte stands for its end.
+  if (at < text.size() && text[at] == engine::ascii::kLf && at > lineStart) --at;
   return static_cast<uint16_t>(at);
 }
 

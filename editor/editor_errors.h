@@ -35,8 +35,9 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
 
 // The text offset of a line and column: columns are display columns as
 // compilers count them (tab stops every 8, a UTF-8 character one column); a
-// column past the line's end gives the end of that line, a line past the
-// text the end of the text; column 0 is the line's start.
+// column past the line's end gives the end of that line (its CR; the last
+// byte of a line ended by LF alone), a line past the text the end of the
+// text; column 0 is the line's start.
 engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
 
 // The message text as the status row can show it: control bytes become

@@ -1,13 +1,19 @@
 // Loading the instance's file into the TextBuffer and writing it back. A save
 // writes a replacement file that takes the old one's place only once it is
-// complete, so a failed save leaves the previous file whole.
+// complete, or writes the file in place as safely (dos.h), so a failed save
+// leaves the previous file whole or says that it could not. The text as it
+// stands is read straight from the WorkArea, for the emergency copy.
 #include "editor/editor_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "editor/editor_paths.h"
 #include "engine/ascii.h"
+#include "engine/file_names.h"
+#include "engine/text/line_buffer.h"
+#include "platform/ascii.h"
 
 namespace vell::editor {
 
@@ -30,87 +36,145 @@ uint32_t TextLengthOf(const uint8_t* bytes, uint32_t size) {
   return size;
 }
 
-// A file larger than the TextBuffer whose ^Z ends the text within it, as
-// the save of a full text writes it (the text and one ^Z), loads like any
-// other; any other such file is refused with the text left as it was.
-uint16_t LoadCutByCtrlZ(Interface& api, EditorControlBlock& cb, uint16_t handle, uint32_t size) {
-  if (size - cb.textLimit > kCtrlZWindow) return kLoadTooLarge;
-  std::vector<uint8_t> bytes(size);
-  uint16_t transferred = 0;
-  const uint16_t readError =
-      api.machine.dos.Read(handle, bytes.data(), static_cast<uint16_t>(size), transferred);
-  if (readError != platform::dos_error::kNone || transferred != size) {
-    cb.textLength = 0;
-    TextBytes(api, cb, 1)[0] = 0;
-    return kLoadReadFailed;
+// Refuses the name given to EditorLoadFile with `code`: EditorFileName then
+// reports `shown`.
+uint16_t RefuseName(Interface& api, EditorControlBlock& cb, const std::string& shown, uint16_t code) {
+  FileNameBuffer(api, cb)[0] = '\0';
+  const uint32_t key = platform::Linear(cb.fileName);
+  api.refusedNames[key] = shown;
+  api.loadedFiles.erase(key);
+  return code;
+}
+
+// Whether `name` holds a byte that would end it before its end: a control
+// character, a blank or one of the characters that end a file name.
+bool CutShort(Interface& api, std::string_view name) {
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) < 0x20; })) {
+    return true;
   }
-  const uint32_t length = TextLengthOf(bytes.data(), size);
-  if (length > cb.textLimit) return kLoadTooLarge;
-  uint8_t* text = TextBytes(api, cb, length + 1);
-  std::memcpy(text, bytes.data(), length);
-  text[length] = 0;
-  cb.textLength = static_cast<uint16_t>(length);
-  return kLoadOk;
+  const std::string source(name);
+  std::string qualified;
+  engine::Engine e = api.CurrentEngine();
+  return engine::QualifyName(e, source.c_str(), qualified) == engine::Qualified::Cut;
+}
+
+// Whether `name` is relative to a current directory that no longer exists.
+bool DirectoryGone(platform::Dos& dos, std::string_view name) {
+  uint8_t drive = 0;  // the current drive
+  if (name.size() >= 2 && name[1] == ':' && static_cast<uint8_t>(name[0]) >= 0x20) {
+    drive = static_cast<uint8_t>(platform::ascii::UpperCase(name[0]) - 0x40);
+    name.remove_prefix(2);
+  }
+  if (!name.empty() && name[0] == '\\') return false;
+  std::string directory;
+  return dos.CurrentDirectory(drive, directory) == platform::dos_error::kPathNotFound;
+}
+
+// Reads the open file to its end, but no further than `limit` bytes; false
+// on a read error.
+bool ReadToEnd(platform::Dos& dos, uint16_t handle, uint32_t limit, std::vector<uint8_t>& bytes) {
+  constexpr uint16_t kChunk = 0x8000;
+  bytes.clear();
+  while (bytes.size() < limit) {
+    const size_t at = bytes.size();
+    const auto count = static_cast<uint16_t>(std::min<uint32_t>(kChunk, limit - static_cast<uint32_t>(at)));
+    bytes.resize(at + count);
+    uint16_t transferred = 0;
+    const uint16_t error = dos.Read(handle, bytes.data() + at, count, transferred);
+    bytes.resize(at + transferred);
+    if (error != platform::dos_error::kNone) return false;
+    if (transferred == 0) break;
+  }
+  return true;
+}
+
+// The name that the file operations on the instance's file use: the name as
+// it was given while it still is the instance's name, else the buffer's.
+std::string FileSpelling(Interface& api, const EditorControlBlock& cb) {
+  const char* buffer = reinterpret_cast<const char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
+  std::string name(buffer, strnlen(buffer, kFileNameBufferSize));
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  if (loaded != api.loadedFiles.end() && UpperString(loaded->second.spelling) == name) {
+    return loaded->second.spelling;
+  }
+  return name;
 }
 
 }  // namespace
 
 uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view name) {
   platform::Dos& dos = api.machine.dos;
-  const std::string qualified = FullFileName(api, name);
-  char* buffer = FileNameBuffer(api, cb);
-  const uint32_t bufferKey = platform::Linear(cb.fileName);
-  if (qualified.size() + 1 > kFileNameBufferSize) {
-    buffer[0] = '\0';
-    api.refusedNames[bufferKey] = qualified;
-    return kLoadNameTooLong;
-  }
-  api.refusedNames.erase(bufferKey);
-  StringToAsciiz(qualified, buffer);
+  // A name that would be cut names another file; a relative name without a
+  // current directory would be taken from the root.
+  if (CutShort(api, name)) return RefuseName(api, cb, std::string(name), kLoadIllegalName);
+  if (DirectoryGone(dos, name)) return RefuseName(api, cb, std::string(name), kLoadNoDirectory);
 
-  const platform::DosHandle file = dos.Open(qualified, platform::dos_access::kReadWrite);
+  std::string spelling;
+  {
+    const std::string source(name);
+    engine::Engine e = api.CurrentEngine();
+    engine::QualifyName(e, source.c_str(), spelling);
+  }
+  // An extension added to a name in lower case is spelled in lower case
+  // too, so that "notes" finds notes.txt before NOTES.TXT.
+  const std::string_view given = name.substr(name.find_last_of("\\:") + 1);
+  const auto isUpper = [](char c) { return platform::ascii::LowerCase(c) != c; };
+  const auto isLower = [](char c) { return platform::ascii::UpperCase(c) != c; };
+  if (given.find('.') == std::string_view::npos && std::none_of(given.begin(), given.end(), isUpper) &&
+      std::any_of(given.begin(), given.end(), isLower)) {
+    for (size_t i = spelling.rfind('.'); i < spelling.size(); ++i) spelling[i] = platform::ascii::LowerCase(spelling[i]);
+  }
+  const std::string qualified = UpperString(spelling);
+  if (qualified.size() + 1 > kFileNameBufferSize) return RefuseName(api, cb, qualified, kLoadNameTooLong);
+  const uint32_t bufferKey = platform::Linear(cb.fileName);
+  api.refusedNames.erase(bufferKey);
+  StringToAsciiz(qualified, FileNameBuffer(api, cb));
+  LoadedFile& loaded = api.loadedFiles[bufferKey];
+  loaded = LoadedFile{spelling, std::nullopt};
+
+  const platform::DosHandle file = dos.Open(spelling, platform::dos_access::kReadWrite);
   if (!file.ok()) {
     cb.textLength = 0;
     TextBytes(api, cb, 1)[0] = 0;
     return kLoadCannotOpen;
   }
-  uint32_t size = 0;
-  if (dos.FileSize(file.handle, size) != platform::dos_error::kNone) {
-    dos.Close(file.handle);
+  // Only a file that has a size is read (a pipe would never end), but the
+  // size is not trusted: the file is read to its end, since it may grow. A
+  // file larger than the TextBuffer loads when a ^Z near its end ends the
+  // text within it, as the save of a full text writes it (the text and one
+  // ^Z); so no more than that is read.
+  uint32_t sized = 0;
+  std::vector<uint8_t> bytes;
+  const bool read = dos.FileSize(file.handle, sized) == platform::dos_error::kNone &&
+                    ReadToEnd(dos, file.handle, uint32_t{cb.textLimit} + kCtrlZWindow + 1, bytes);
+  const std::optional<platform::FileStamp> stamp = dos.Stamp(file.handle);
+  dos.Close(file.handle);
+  if (!read) {
     cb.textLength = 0;
     TextBytes(api, cb, 1)[0] = 0;
     return kLoadReadFailed;
   }
-  if (size > cb.textLimit) {
-    const uint16_t result = LoadCutByCtrlZ(api, cb, file.handle, size);
-    dos.Close(file.handle);
-    return result;
-  }
+  const auto size = static_cast<uint32_t>(bytes.size());
+  if (size > cb.textLimit && size - cb.textLimit > kCtrlZWindow) return kLoadTooLarge;
+  const uint32_t length = TextLengthOf(bytes.data(), size);
+  if (length > cb.textLimit) return kLoadTooLarge;
 
-  uint8_t* text = TextBytes(api, cb, size + 1);
-  uint16_t transferred = 0;
-  const uint16_t readError = dos.Read(file.handle, text, static_cast<uint16_t>(size), transferred);
-  dos.Close(file.handle);
-  if (readError != platform::dos_error::kNone || transferred != size) {
-    // Whatever the buffer held beyond the bytes read is no part of the file.
-    cb.textLength = 0;
-    text[0] = 0;
-    return kLoadReadFailed;
-  }
-
-  cb.textLength = static_cast<uint16_t>(TextLengthOf(text, size));
-  text[cb.textLength] = 0;
+  uint8_t* text = TextBytes(api, cb, length + 1);
+  std::memcpy(text, bytes.data(), length);
+  text[length] = 0;
+  cb.textLength = static_cast<uint16_t>(length);
+  loaded.stamp = stamp;
   return kLoadOk;
 }
 
 uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup) {
   platform::Dos& dos = api.machine.dos;
-  const char* buffer = FileNameBuffer(api, cb);
-  const std::string name(buffer, strnlen(buffer, kFileNameBufferSize));
+  const std::string name = FileSpelling(api, cb);
   if (backup) MakeBackup(api, name);
 
   const platform::DosHandle file = dos.CreateReplacement(name);
   if (!file.ok()) return kSaveCannotCreate;
+  const bool inPlace = !dos.IsReplacement(file.handle);
 
   // The text, then one ^Z.
   const uint8_t* text = TextBytes(api, cb, cb.textLength + 1u);
@@ -125,14 +189,69 @@ uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup) {
     written = dos.Write(file.handle, &end, 1, transferred) == platform::dos_error::kNone &&
               transferred == 1;
   }
+  uint16_t result = kSaveOk;
   if (!written) {
     dos.Discard(file.handle);
-    return kSaveWriteFailed;
+    result = kSaveWriteFailed;
+  } else if (const uint16_t closed = dos.Close(file.handle); closed == platform::dos_error::kContentLost) {
+    result = kSaveContentLost;
+  } else if (closed != platform::dos_error::kNone) {
+    result = inPlace ? kSavePutBack : kSaveCloseFailed;
   }
-  if (dos.Close(file.handle) != platform::dos_error::kNone) return kSaveCloseFailed;
+  // The file as this save left it, even a failed one (its old content put
+  // back, or a damaged file) is no change by another program.
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  if (loaded != api.loadedFiles.end()) loaded->second.stamp = dos.Stamp(name);
+  if (result == kSaveOk) cb.statusFlags = 0;
+  return result;
+}
 
-  cb.statusFlags = 0;
-  return kSaveOk;
+bool EditorFileChangedOnDisk(Interface& api, const EditorControlBlock& cb) {
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  if (loaded == api.loadedFiles.end()) return false;
+  const std::optional<platform::FileStamp> now = api.machine.dos.Stamp(FileSpelling(api, cb));
+  return now && (!loaded->second.stamp || *now != *loaded->second.stamp);
+}
+
+bool EditorUnsaved(Interface& api, const EditorControlBlock& cb) {
+  if (cb.textBuffer.segment == 0) return false;  // no text yet
+  if (!api.inRun) return EditorModified(cb);
+  const engine::Engine e = api.CurrentEngine();
+  return e.Modified();
+}
+
+std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb) {
+  std::string bytes;
+  if (cb.textBuffer.segment == 0) return bytes;
+  if (!api.inRun) {
+    const uint8_t* text = api.machine.memory.At(cb.textBuffer, cb.textLength);
+    bytes.assign(reinterpret_cast<const char*>(text), cb.textLength);
+  } else {
+    // Inside a run the positions are WorkArea offsets, the text ends with the
+    // run's own CR, and the cursor line may be in the LineBuffer, to be
+    // stored as the run's end stores it: without its trailing blanks and tab
+    // fill, ended by a CR.
+    engine::Engine e = api.CurrentEngine();
+    const engine::WorkArea& wa = e.wa;
+    const uint16_t length = e.TextEnd() - e.TextStart();
+    bytes.assign(reinterpret_cast<const char*>(e.Span(e.TextStart(), length)), length);
+    if (engine::LineLoaded(e) && !engine::LinePartial(e)) {
+      std::string line;
+      const int end = engine::LastNonBlank(e) + 1;
+      for (int column = 0; column < end; ++column) {
+        if (wa.lineBuffer[column] != engine::ascii::kNul) line += static_cast<char>(wa.lineBuffer[column]);
+      }
+      line += static_cast<char>(engine::ascii::kCr);
+      bytes.replace(wa.lineStart - e.TextStart(), wa.lineLength, line);
+    }
+    if (!bytes.empty()) bytes.pop_back();
+  }
+  bytes += static_cast<char>(engine::ascii::kCtrlZ);
+  return bytes;
+}
+
+std::optional<std::string> EditorWriteEmergencyCopy(Interface& api, const EditorControlBlock& cb) {
+  return api.machine.dos.WriteEmergencyCopy(FileSpelling(api, cb), EditorTextAsItStands(api, cb));
 }
 
 bool FileExists(Interface& api, std::string_view name) {

@@ -217,7 +217,10 @@ int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view start
     const size_t count = std::min(startKeys.size(), size_t{kStartQueueBytes - 1});
     std::memcpy(queue, startKeys.data(), count);
   }
-  return static_cast<int16_t>(EngineCall(api, cb, engine::EngineEdit));
+  api.inRun = true;
+  const auto code = static_cast<int16_t>(EngineCall(api, cb, engine::EngineEdit));
+  api.inRun = false;
+  return code;
 }
 
 bool EditorModified(const EditorControlBlock& cb) { return (cb.statusFlags & engine::SF_MODIFIED) != 0; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ struct EditorControlBlock : engine::ControlBlock {
 #pragma pack(pop)
 static_assert(sizeof(EditorControlBlock) == 58);
 
+// What the interface layer knows of an instance's file besides its name.
+struct LoadedFile {
+  // The qualified name with the case it was given in. The file operations
+  // use it, so that a file of exactly that name is taken before one that
+  // matches it only case-blind.
+  std::string spelling;
+  // The file as it was loaded or last saved; nullopt when there was none.
+  std::optional<platform::FileStamp> stamp;
+};
+
 // The interface layer's program-wide state.
 struct Interface {
   explicit Interface(platform::Machine& machine);
@@ -41,6 +52,12 @@ struct Interface {
   // Qualified names that did not fit an instance's file-name buffer, by the
   // buffer's linear address: EditorFileName reports them whole.
   std::map<uint32_t, std::string> refusedNames;
+  // The file of each instance that EditorLoadFile set up, by the linear
+  // address of its file-name buffer.
+  std::map<uint32_t, LoadedFile> loadedFiles;
+  // An edit run is under way, or was left by an exception (EndRequest):
+  // the WorkArea's copy of the control block is the current one.
+  bool inRun = false;
 
   // The engine context of `currentWorkArea`. Pre: currentWorkArea != 0.
   engine::Engine CurrentEngine();

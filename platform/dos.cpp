@@ -1,6 +1,7 @@
 // DOS file handles over host file descriptors: open, create, read, write,
 // close, delete, rename and size with DOS error codes, the printer handle,
-// and the replacement file of a safe save. Names are resolved by DosNames.
+// the replacement file of a safe save and the file written in place as
+// safely, and the emergency copy. Names are resolved by DosNames.
 #include "platform/dos.h"
 
 #include <fcntl.h>
@@ -108,9 +109,11 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& tempPath) 
   std::string path = (where.parent_path() / ("." + base + ".vell-XXXXXX")).string();
   int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return -1;
+  NoteUnfinished(path);
   if (::fchmod(fd, mode) != 0) {
     ::close(fd);
     ::unlink(path.c_str());
+    ForgetUnfinished(path);
     return -1;
   }
   tempPath = std::move(path);
@@ -124,6 +127,26 @@ bool KeepOwner(int fd, const struct stat& old) {
   return (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+// Removes the file at `path` that was created for a write in place that did
+// not come about; a symbolic link (to the file created) stays.
+void RemoveCreated(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+}
+
+// A file mounted on its own (a bind mount, as containers have): its
+// directory lies on another device, and no rename can replace it.
+bool IsMountPoint(const std::string& path, const struct stat& st) {
+  struct stat dir;
+  return ::stat(DirName(path).c_str(), &dir) == 0 && dir.st_dev != st.st_dev;
+}
+
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                   static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                   static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
 }  // namespace
 
 struct Dos::OpenFile {
@@ -134,8 +157,16 @@ struct Dos::OpenFile {
   std::string targetPath;
   mode_t mode = 0;  // permission bits to give the new file
   bool keepMode = false;
-  bool failed = false;         // a write went wrong: Close must not commit
-  bool syncOnClose = false;    // written in place in place of a replacement
+  bool failed = false;  // a write went wrong: Close must not commit
+  // Written in place in place of a replacement: `kept` holds the old
+  // content, and the bytes gather in `written` until Close writes them.
+  bool inPlace = false;
+  bool createdHere = false;  // in place: the file did not exist before
+  std::string hostPath;      // in place: the file
+  KeptContent kept;
+  // The bytes written so far (a replacement keeps them for a write in place
+  // when its rename is refused).
+  std::vector<uint8_t> written;
 };
 
 Dos::Dos(Host& host, const DosConfig& config) : host_(host), names_(config) {}
@@ -143,7 +174,11 @@ Dos::Dos(Host& host, const DosConfig& config) : host_(host), names_(config) {}
 Dos::~Dos() {
   for (auto& [handle, file] : files_) {
     ::close(file->fd);
-    if (file->replacement) ::unlink(file->tempPath.c_str());
+    if (file->replacement) {
+      ::unlink(file->tempPath.c_str());
+      ForgetUnfinished(file->tempPath);
+    }
+    if (file->inPlace && file->createdHere) RemoveCreated(file->hostPath);
   }
 }
 
@@ -155,6 +190,7 @@ uint16_t Dos::CurrentDirectory(uint8_t drive, std::string& path) const {
   path.clear();
   if (drive > 26) return dos_error::kInvalidDrive;
   const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
+  if (letter == kCurrentDrive && names_.WorkingDirectoryGone()) return dos_error::kPathNotFound;
   std::optional<std::string> current = names_.CurrentDirectory(letter);
   if (!current) return dos_error::kInvalidDrive;
   path = std::move(*current);
@@ -235,17 +271,30 @@ DosHandle Dos::CreateNew(std::string_view dosPath) {
   return CreateHost(name.hostPath, O_EXCL);
 }
 
+DosHandle Dos::CreateInPlace(const std::string& hostPath) {
+  struct stat st;
+  const bool existed = ::stat(hostPath.c_str(), &st) == 0;
+  DosHandle h = CreateHost(hostPath, 0);
+  if (!h.ok()) return h;
+  OpenFile& file = *files_[h.handle];
+  file.inPlace = true;
+  file.createdHere = !existed;
+  file.hostPath = hostPath;
+  // What cannot be kept cannot be put back: such a file is not written.
+  if (!KeepContent(file.fd, file.kept)) {
+    Discard(h.handle);
+    return {0, dos_error::kAccessDenied};
+  }
+  return h;
+}
+
 DosHandle Dos::CreateReplacement(std::string_view dosPath) {
   if (faults.createError) return {0, *faults.createError};
   DosName name = names_.Resolve(dosPath);
   if (uint16_t error = PathError(name)) return {0, error};
   if (!name.hasName) return {0, name.exists ? dos_error::kAccessDenied : dos_error::kPathNotFound};
 
-  auto inPlace = [&]() {
-    DosHandle h = CreateHost(name.hostPath, O_TRUNC);
-    if (h.ok()) files_[h.handle]->syncOnClose = true;
-    return h;
-  };
+  auto inPlace = [&]() { return CreateInPlace(name.hostPath); };
 
   // The file to replace: a symbolic link's target, so that the link stays.
   std::string target = name.hostPath;
@@ -262,7 +311,7 @@ DosHandle Dos::CreateReplacement(std::string_view dosPath) {
     if (S_ISDIR(st.st_mode)) return {0, dos_error::kAccessDenied};
     if (!S_ISREG(st.st_mode)) return inPlace();
     if (IsReadOnly(st)) return {0, dos_error::kAccessDenied};
-    if (st.st_nlink > 1 || !CanKeepOwner(st)) return inPlace();
+    if (st.st_nlink > 1 || !CanKeepOwner(st) || IsMountPoint(target, st)) return inPlace();
     // The host refuses writing to the file: so would it writing in place.
     if (::access(target.c_str(), W_OK) != 0) return {0, ErrorFromErrno(errno)};
     existed = true;
@@ -326,6 +375,11 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
   }
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
+  if (file->inPlace) {
+    file->written.insert(file->written.end(), buffer, buffer + count);
+    transferred = count;
+    return dos_error::kNone;
+  }
   const uint16_t wanted = count;
   if (faults.writeRoom && *faults.writeRoom < count) count = static_cast<uint16_t>(*faults.writeRoom);
   while (transferred < count) {
@@ -341,6 +395,7 @@ uint16_t Dos::Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint
     }
     transferred = static_cast<uint16_t>(transferred + n);
   }
+  if (file->replacement) file->written.insert(file->written.end(), buffer, buffer + transferred);
   if (faults.writeRoom) {
     *faults.writeRoom -= transferred;
     if (transferred < wanted) {
@@ -364,6 +419,64 @@ bool Dos::IsReplacement(uint16_t handle) const {
   return it != files_.end() && it->second->replacement;
 }
 
+bool Dos::StoreAll(int fd, const std::vector<uint8_t>& bytes, bool fromStart) {
+  if (fromStart && ::lseek(fd, 0, SEEK_SET) != 0) return false;
+  size_t size = bytes.size();
+  const bool full = faults.writeRoom && *faults.writeRoom < size;
+  if (full) size = *faults.writeRoom;
+  if (!WriteWhole(fd, bytes.data(), size)) return false;
+  if (faults.writeRoom) *faults.writeRoom -= static_cast<uint32_t>(size);
+  if (full) errno = ENOSPC;
+  return !full;
+}
+
+uint16_t Dos::WriteInPlace(int fd, const KeptContent& kept, const std::vector<uint8_t>& bytes) {
+  // A device or a pipe takes the bytes as they come; nothing can be put back.
+  if (!kept.regular) return StoreAll(fd, bytes, false) ? dos_error::kNone : dos_error::kWriteFault;
+  // Room for the new content first, while the old one is still whole; a
+  // file system that cannot reserve room is written without.
+  const auto size = static_cast<off_t>(bytes.size());
+  const int reserved = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
+  bool ok = reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG;
+  ok = ok && StoreAll(fd, bytes, true) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+  if (ok) return dos_error::kNone;
+  const bool putBack = !faults.putBackFails && PutBack(fd, kept);
+  return putBack ? dos_error::kWriteFault : dos_error::kContentLost;
+}
+
+uint16_t Dos::CloseReplacement(OpenFile& file) {
+  bool ok = !file.failed && ::fsync(file.fd) == 0;
+  // Writing clears set-user-ID and set-group-ID bits; give them back.
+  if (ok && file.keepMode) ok = ::fchmod(file.fd, file.mode) == 0;
+  ok = ::close(file.fd) == 0 && ok;
+  int refused = 0;
+  if (ok) {
+    if (faults.renameError) {
+      refused = EACCES;
+    } else if (faults.renameBusy) {
+      refused = EBUSY;
+    } else if (::rename(file.tempPath.c_str(), file.targetPath.c_str()) != 0) {
+      refused = errno;
+    }
+  }
+  if (ok && refused == 0) {
+    ForgetUnfinished(file.tempPath);
+    SyncDirectory(DirName(file.targetPath));
+    return dos_error::kNone;
+  }
+  ::unlink(file.tempPath.c_str());
+  ForgetUnfinished(file.tempPath);
+  if (!ok || (refused != EBUSY && refused != EXDEV)) return dos_error::kWriteFault;
+
+  // The target is a mount point or busy: the new content goes in place.
+  const int fd = OpenHost(file.targetPath, O_RDWR);
+  if (fd < 0) return dos_error::kWriteFault;
+  KeptContent kept;
+  uint16_t result = KeepContent(fd, kept) ? WriteInPlace(fd, kept, file.written) : dos_error::kWriteFault;
+  if (::close(fd) != 0 && result == dos_error::kNone) result = dos_error::kWriteFault;
+  return result;
+}
+
 uint16_t Dos::Close(uint16_t handle) {
   if (handle < kFirstFileHandle) return dos_error::kNone;
   auto it = files_.find(handle);
@@ -371,34 +484,32 @@ uint16_t Dos::Close(uint16_t handle) {
   std::unique_ptr<OpenFile> file = std::move(it->second);
   files_.erase(it);
 
-  if (!file->replacement) {
-    bool ok = !file->syncOnClose || ::fsync(file->fd) == 0;
-    ok = ::close(file->fd) == 0 && ok;
-    return ok ? dos_error::kNone : dos_error::kWriteFault;
+  if (file->inPlace) {
+    uint16_t result = WriteInPlace(file->fd, file->kept, file->written);
+    if (::close(file->fd) != 0 && result == dos_error::kNone) result = dos_error::kWriteFault;
+    if (result == dos_error::kWriteFault && file->createdHere) RemoveCreated(file->hostPath);
+    return result;
   }
-
-  bool ok = !file->failed && ::fsync(file->fd) == 0;
-  // Writing clears set-user-ID and set-group-ID bits; give them back.
-  if (ok && file->keepMode) ok = ::fchmod(file->fd, file->mode) == 0;
-  ok = ::close(file->fd) == 0 && ok;
-  if (ok) ok = !faults.renameError && ::rename(file->tempPath.c_str(), file->targetPath.c_str()) == 0;
-  if (!ok) {
-    ::unlink(file->tempPath.c_str());
-    return dos_error::kWriteFault;
-  }
-  SyncDirectory(DirName(file->targetPath));
-  return dos_error::kNone;
+  if (!file->replacement) return ::close(file->fd) == 0 ? dos_error::kNone : dos_error::kWriteFault;
+  return CloseReplacement(*file);
 }
 
 uint16_t Dos::Discard(uint16_t handle) {
   if (handle < kFirstFileHandle) return dos_error::kNone;
   auto it = files_.find(handle);
   if (it == files_.end()) return dos_error::kInvalidHandle;
-  if (!it->second->replacement) return Close(handle);
+  OpenFile& open = *it->second;
+  if (!open.replacement && !open.inPlace) return Close(handle);
   std::unique_ptr<OpenFile> file = std::move(it->second);
   files_.erase(it);
   ::close(file->fd);
+  if (file->inPlace) {
+    // Nothing was written to it yet.
+    if (file->createdHere) RemoveCreated(file->hostPath);
+    return dos_error::kNone;
+  }
   ::unlink(file->tempPath.c_str());
+  ForgetUnfinished(file->tempPath);
   return dos_error::kNone;
 }
 
@@ -438,6 +549,37 @@ uint16_t Dos::Rename(std::string_view from, std::string_view to) {
   if (!target.hasName || target.exists) return dos_error::kAccessDenied;
   if (::rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) return ErrorFromErrno(errno);
   return dos_error::kNone;
+}
+
+std::optional<FileStamp> Dos::Stamp(std::string_view dosPath) const {
+  const DosName name = names_.Resolve(dosPath);
+  struct stat st;
+  if (!name.driveMapped || name.parentMissing || ::stat(name.hostPath.c_str(), &st) != 0) return std::nullopt;
+  return StampOf(st);
+}
+
+std::optional<FileStamp> Dos::Stamp(uint16_t handle) const {
+  auto it = files_.find(handle);
+  struct stat st;
+  if (it == files_.end() || ::fstat(it->second->fd, &st) != 0) return std::nullopt;
+  return StampOf(st);
+}
+
+std::optional<std::string> Dos::WriteEmergencyCopy(std::string_view dosPath, std::string_view bytes) {
+  const DosName name = names_.Resolve(dosPath);
+  std::string directory;
+  std::string base = "vell";
+  if (name.driveMapped && name.hasName && !name.hostPath.empty()) {
+    const std::filesystem::path file(name.hostPath);
+    base = file.filename().string();
+    if (!name.parentMissing) {
+      directory = file.parent_path().string();
+      if (std::optional<std::string> written = WriteSaveFile(directory, base, bytes)) return written;
+    }
+  }
+  const std::string home = HomeDirectory();
+  if (home.empty() || home == directory) return std::nullopt;
+  return WriteSaveFile(home, base, bytes);
 }
 
 bool Dos::SameFile(std::string_view a, std::string_view b) const {

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/dos_keep.h"
 #include "platform/dos_names.h"
 #include "platform/host.h"
 
@@ -32,6 +34,9 @@ constexpr uint16_t kNotSameDevice = 17;
 constexpr uint16_t kWriteFault = 29;
 constexpr uint16_t kReadFault = 30;
 constexpr uint16_t kFileExists = 80;
+// Not a DOS code: a file written in place could not be finished, and its old
+// content could not be put back either (see CreateReplacement).
+constexpr uint16_t kContentLost = 0x100;
 }  // namespace dos_error
 
 namespace dos_access {
@@ -70,6 +75,24 @@ struct DosFaults {
   // puts a replacement in place on Close (which then fails with a write
   // fault and leaves the old file whole).
   std::optional<uint16_t> renameError;
+  // When set, the rename that puts a replacement in place is refused as the
+  // host refuses one onto a mount point or a busy file: Close then writes the
+  // file in place.
+  bool renameBusy = false;
+  // When set, putting the old content of a file written in place back fails,
+  // as on a disk that fails for good.
+  bool putBackFails = false;
+};
+
+// Which file a name stands for on the host and when it last changed: a file
+// replaced, rewritten or grown by another program has another stamp.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
 };
 
 class Dos {
@@ -82,7 +105,8 @@ class Dos {
   TimeOfDay GetTime();  // 2Ch
   uint8_t CurrentDrive() const;  // 19h: 0 = A:, 2 = C:
   // 47h: drive 0 = default, 1 = A:. The path has no drive and no leading or
-  // trailing '\'; empty for the root. Returns an error code (15: no drive).
+  // trailing '\'; empty for the root. Returns an error code (15: no drive; 3:
+  // C:'s current directory is gone).
   uint16_t CurrentDirectory(uint8_t drive, std::string& path) const;
 
   DosHandle Open(std::string_view dosPath, uint8_t access);  // 3Dh
@@ -90,9 +114,14 @@ class Dos {
   DosHandle CreateNew(std::string_view dosPath);             // 5Bh: fails (80) if it exists
   // A handle whose bytes go to a new file; Close puts it in place of dosPath
   // at once (the old content stays whole until then), Discard throws it away.
-  // Where the host cannot do that safely (several hard links, an owner that
-  // cannot be kept, a directory that cannot hold the new file) the file is
-  // written in place, as Create does.
+  // Where the host cannot do that (several hard links, an owner that cannot
+  // be kept, a directory that cannot hold the new file, a mount point, or a
+  // rename that the host refuses as busy on Close) the file is written in
+  // place, as safely: its old content is kept, and Close writes the new
+  // content into room reserved for it first. When that fails the old content
+  // is put back and Close fails with a write fault (29), or with
+  // kContentLost when putting it back failed too. Discard leaves the file as
+  // it was (a file that did not exist is removed again).
   DosHandle CreateReplacement(std::string_view dosPath);
 
   // 3Fh / 40h. `transferred` is the count actually moved.
@@ -118,13 +147,32 @@ class Dos {
   // of one existing file (a link).
   bool SameFile(std::string_view a, std::string_view b) const;
 
+  // The stamp of the file a DOS path names (through a symbolic link), or of
+  // an open file; nullopt when there is none.
+  std::optional<FileStamp> Stamp(std::string_view dosPath) const;
+  std::optional<FileStamp> Stamp(uint16_t handle) const;
+
+  // Writes `bytes` to a new file beside the one `dosPath` names, named after
+  // it with ".save" added (".save.1", ".save.2" ... when that exists), or in
+  // the home directory when that directory will not take it: created
+  // exclusively, with mode 0600, flushed to the disk. Returns its host path;
+  // nullopt when no place took it. The faults above do not touch it.
+  std::optional<std::string> WriteEmergencyCopy(std::string_view dosPath, std::string_view bytes);
+
   DosFaults faults;  // for tests: see DosFaults
 
  private:
   struct OpenFile;
   DosHandle AddFile(int fd);  // takes ownership of fd
   DosHandle CreateHost(const std::string& hostPath, int extraFlags);
+  DosHandle CreateInPlace(const std::string& hostPath);
   OpenFile* Find(uint16_t handle);
+  // Writes `bytes` to `fd` (from its start with `fromStart`) as the faults
+  // allow; false with errno set when not all were stored.
+  bool StoreAll(int fd, const std::vector<uint8_t>& bytes, bool fromStart);
+  // The new content of a file written in place, as CreateReplacement says.
+  uint16_t WriteInPlace(int fd, const KeptContent& kept, const std::vector<uint8_t>& bytes);
+  uint16_t CloseReplacement(OpenFile& file);
 
   Host& host_;
   DosNames names_;

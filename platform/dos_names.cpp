@@ -130,11 +130,11 @@ DosConfig DosConfig::FromEnvironment() {
     const char* value = std::getenv(name.c_str());
     if (value != nullptr && *value != '\0') config.driveRoots[letter] = value;
   }
+  // A deleted working directory has no path: relative names then name
+  // nothing, rather than the same names at the root.
   if (char* cwd = ::getcwd(nullptr, 0)) {
     config.workingDirectory = cwd;
     std::free(cwd);
-  } else {
-    config.workingDirectory = config.driveRoots['C'];
   }
   return config;
 }
@@ -182,6 +182,10 @@ DosName DosNames::Resolve(std::string_view dosPath) const {
   std::vector<std::string> parts;
   bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
   if (!absolute && result.drive == kCurrentDrive) {
+    if (WorkingDirectoryGone()) {
+      result.parentMissing = true;
+      return result;
+    }
     if (auto wd = WorkingDirectoryBelow(root)) parts = std::move(*wd);
   }
 

@@ -27,6 +27,8 @@ struct DosConfig {
   // Defaults: C: = "/", plus VELL_DRIVE_<L> from the environment.
   std::map<char, std::string> driveRoots;
   // Host working directory (C:'s current directory); default: getcwd().
+  // Empty when it is gone (deleted while vell was started in it): names
+  // relative to C:'s current directory then name nothing.
   std::string workingDirectory;
 
   static DosConfig FromEnvironment();
@@ -53,6 +55,8 @@ class DosNames {
   // their root, and so does C: when the working directory lies outside it);
   // nullopt when the drive has no mapping.
   std::optional<std::string> CurrentDirectory(char drive) const;
+  // C:'s current directory is gone (see DosConfig).
+  bool WorkingDirectoryGone() const { return workingDirectory_.empty(); }
 
  private:
   // The components of the working directory below `root`, or nullopt.

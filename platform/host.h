@@ -27,6 +27,14 @@ struct TimeOfDay {
   uint8_t hundredths = 0;
 };
 
+// Thrown by a host's PollKey or Delay once the program has been asked from
+// outside to end (its terminal hung up, or a termination, interrupt or quit
+// signal came), when the host was told to deliver such requests: the program
+// keeps what would be lost, then ends.
+struct EndRequest {
+  int signal;  // SIGHUP for a terminal that went away
+};
+
 class Host {
  public:
   virtual ~Host() = default;

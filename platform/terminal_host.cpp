@@ -24,7 +24,9 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/dos_keep.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
@@ -66,12 +68,30 @@ struct SignalState {
   std::atomic<bool> active{false};
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  // A request to end (DeliverEndRequests): the signal, 0 for none yet.
+  volatile sig_atomic_t endRequest = 0;
 };
 SignalState g_signal;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                               SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGTRAP};
-struct sigaction g_previous[std::size(kEndSignals)];
+// The requests to end that DeliverEndRequests turns into EndRequest.
+constexpr int kRequestSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// Every other signal whose default action ends the process (the real-time
+// signals too, EndingSignals). SIGKILL cannot be caught.
+constexpr int kOtherEndingSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
+                                       SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU, SIGXFSZ,
+                                       SIGSYS,  SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals(std::begin(kRequestSignals), std::end(kRequestSignals));
+  signals.insert(signals.end(), std::begin(kOtherEndingSignals), std::end(kOtherEndingSignals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
+
+// The actions in force before ours, by signal number; `g_caught`: ours is
+// installed.
+struct sigaction g_previous[NSIG];
+bool g_caught[NSIG] = {};
 struct sigaction g_previousWinch, g_previousTstp, g_previousCont;
 
 void WriteRaw(int fd, const char* data, size_t length) {
@@ -97,10 +117,26 @@ void RestoreFromSignal() {
 
 void OnEndSignal(int signal) {
   RestoreFromSignal();
+  RemoveUnfinishedFiles();
   g_signal.active = false;
   // The handler was reset to the default on entry (SA_RESETHAND): the
   // signal now ends the program as it would have.
   ::raise(signal);
+}
+
+// Only notes the request; the program's next poll delivers it. A second
+// termination, interrupt or quit request before the program has ended ends
+// it at once (a hangup comes once, and may follow a terminal gone already).
+void OnEndRequest(int signal) {
+  if (g_signal.endRequest == 0 || signal == SIGHUP) {
+    if (g_signal.endRequest == 0) g_signal.endRequest = signal;
+    return;
+  }
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  OnEndSignal(signal);
 }
 
 void OnSuspend(int) {
@@ -204,8 +240,12 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   g_signal.resumeLength = kStartModes.size();
   UpdateRestoreBytes();
 
-  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
-    Install(kEndSignals[i], OnEndSignal, SA_RESETHAND, &g_previous[i]);
+  for (int signal : EndingSignals()) {
+    // A signal ignored by whoever started vell stays ignored.
+    struct sigaction current{};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    Install(signal, OnEndSignal, SA_RESETHAND, &g_previous[signal]);
+    g_caught[signal] = true;
   }
   Install(SIGWINCH, OnResize, SA_RESTART, &g_previousWinch);
   Install(SIGTSTP, OnSuspend, SA_RESTART, &g_previousTstp);
@@ -267,6 +307,17 @@ void TerminalHost::Write(std::string_view bytes) {
   }
 }
 
+void TerminalHost::DeliverEndRequests() {
+  deliverRequests_ = true;
+  for (int signal : kRequestSignals) {
+    if (g_caught[signal]) Install(signal, OnEndRequest, SA_RESTART, nullptr);
+  }
+}
+
+void TerminalHost::CheckEndRequest() {
+  if (deliverRequests_ && g_signal.endRequest != 0) throw EndRequest{g_signal.endRequest};
+}
+
 void TerminalHost::ServiceSignals() {
   if (g_signal.continued) {
     g_signal.continued = 0;
@@ -306,6 +357,7 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
   } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal is gone: nobody can type or see anything any more.
     outputBroken_ = true;
+    if (deliverRequests_) throw EndRequest{SIGHUP};
     throw ProgramExit{1};
   }
   timing_.ExpireInput(decoder_, Clock::now());
@@ -348,6 +400,7 @@ void TerminalHost::TakeEvents() {
 
 std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   const Clock::time_point now = Clock::now();
+  CheckEndRequest();
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
@@ -356,6 +409,7 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }
     ReadInput(wait);
+    CheckEndRequest();
   }
   timing_.PollReturned(Clock::now(), !keys_.empty());
   if (keys_.empty()) return std::nullopt;
@@ -433,9 +487,11 @@ bool TerminalHost::EndPrintJob() {
 }
 
 void TerminalHost::Delay(unsigned milliseconds) {
+  CheckEndRequest();
   if (watch_) Present(watch_());
   timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    CheckEndRequest();
   }
   timing_.Worked(Clock::now());
 }
@@ -501,7 +557,10 @@ void TerminalHost::Restore(std::string_view place) {
   }
   ::tcsetattr(input_, TCSAFLUSH, &g_signal.saved);
   g_signal.active = false;
-  for (size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &g_previous[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (g_caught[signal]) ::sigaction(signal, &g_previous[signal], nullptr);
+    g_caught[signal] = false;
+  }
   ::sigaction(SIGWINCH, &g_previousWinch, nullptr);
   ::sigaction(SIGTSTP, &g_previousTstp, nullptr);
   ::sigaction(SIGCONT, &g_previousCont, nullptr);

@@ -3,9 +3,12 @@
 // program), decodes its input into BIOS key words (terminal_input.h), draws
 // the text screen when the program waits for a key (terminal_screen.h), lets
 // an idle polling program sleep (both as terminal_timing.h decides), and leaves the terminal as it found it on
-// every way out: Finish, the destructor, and the terminating and crash
-// signals, whose handler only writes precomputed bytes and restores the saved
-// terminal modes.
+// every way out: Finish, the destructor, and every signal that ends a
+// process by default, whose handler only writes precomputed bytes, restores
+// the saved terminal modes and removes the files being written
+// (dos_keep.h), then lets the signal end the program. Once told to
+// (DeliverEndRequests), it turns a hangup and the termination, interrupt
+// and quit signals into a request that the program's next poll receives.
 //
 // F12 toggles Scroll Lock (keyboard service 00h never delivers F12). Caps and
 // Num Lock are the real ones on the Linux console and on terminals that speak
@@ -54,6 +57,13 @@ class TerminalHost : public Host {
   // Where the screen is read while the program does not poll (Delay).
   void WatchScreen(std::function<ScreenView()> view) { watch_ = std::move(view); }
 
+  // From now on SIGHUP, SIGTERM, SIGINT and SIGQUIT, and a terminal that
+  // went away, do not end the program at once: their handler only notes the
+  // signal, and PollKey and Delay throw EndRequest (a terminal gone: SIGHUP)
+  // until the program ends. A second SIGTERM, SIGINT or SIGQUIT before then
+  // ends it at once. (The terminal's own ^C is a key, never a signal.)
+  void DeliverEndRequests();
+
   std::optional<uint16_t> PollKey(const ScreenView& screen) override;
   void TakeKey() override;
   uint8_t ShiftState() override;
@@ -69,6 +79,7 @@ class TerminalHost : public Host {
 
  private:
   void ServiceSignals();
+  void CheckEndRequest();  // throws EndRequest
   // Reads what the terminal sent, waiting up to `wait` for it.
   void ReadInput(std::chrono::microseconds wait);
   void TakeEvents();
@@ -89,6 +100,7 @@ class TerminalHost : public Host {
   bool linuxConsole_ = false;
   bool kittyPushed_ = false;
   bool answered_ = false;  // the terminal answered the device-attributes query
+  bool deliverRequests_ = false;
 
   TerminalInput decoder_;
   TerminalScreen screen_;

@@ -157,17 +157,13 @@ void WriteBlock(Engine& e) {
     const uint8_t saved = e.At(c.blockEnd);
     e.At(c.blockEnd) = ascii::kCtrlZ;
     const uint16_t count = static_cast<uint16_t>((c.blockEnd - c.blockBegin) + (handle > 4 ? 1 : 0));
-    // After a failure a file written in place holds part of the block and is
-    // deleted; a replacement has been thrown away, the old file left whole.
-    const bool inPlace = !e.machine.dos.IsReplacement(handle);
+    // After a failure the old file is as it was: a replacement has been
+    // thrown away, and a file written in place has its old content back.
     const DosResult written = FileWriteClose(e, handle, c.blockBegin, count);
     e.At(c.blockEnd) = saved;
 
     const bool complete = !written.failed && (written.value == count || written.value + 1u == count);
-    if (!complete) {
-      if (inPlace) FileDelete(e, path);
-      ShowMessageAndWait(e, {"Disk full"});
-    }
+    if (!complete) ShowMessageAndWait(e, {"Disk full"});
     return;
   }
 }

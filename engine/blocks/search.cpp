@@ -161,7 +161,9 @@ bool AskReplace(Engine& e) {
 // never inside it; backward: its start), or c when the match is passed
 // over. Nothing when showing the match broke its line and so moved the
 // text: `searchPos` has been moved along and the search looks again.
-std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c) {
+// `fence`: backward, the start of the last replacement, which later matches
+// may not reach into; it is set here and moved with the text.
+std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<WorkOffset>& fence) {
   WorkArea& wa = e.wa;
   const bool noAsk = Has(e, SO_NO_ASK);
   DropLine(e);
@@ -171,6 +173,7 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c) {
     MoveToOffset(e, c);
     if (const std::optional<LineBreak> cut = BreakSince(e, before)) {
       wa.searchPos = Follow(wa.searchPos, true, *cut);
+      if (fence) fence = Follow(*fence, true, *cut);
       return std::nullopt;
     }
     DropLine(e);
@@ -194,6 +197,7 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c) {
     EnsureLine(e);
     if (const std::optional<LineBreak> cut = BreakSince(e, before)) next = Follow(next, backward, *cut);
   }
+  if (backward) fence = next;
   return next;
 }
 
@@ -217,14 +221,21 @@ void RunSearch(Engine& e) {
   // finds nothing.
   bool searching = !(global && wa.findString.length == 0);
   WorkOffset c = wa.searchPos;
+  // Backward, a match that starts before a replacement could run on into
+  // its bytes: such a match is passed over, so that a replacement is never
+  // searched again in either direction.
+  std::optional<WorkOffset> fence;
   while (searching) {
     wa.searchPos = c;
-    const std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, uint16_t{c});
+    std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, uint16_t{c});
+    while (hit && fence && hit->end > uint16_t{*fence}) {
+      hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, hit->start);
+    }
     if (!hit) break;
     wa.searchPos = WorkOffset{hit->start};
     c = WorkOffset{hit->continuation};
     if (Has(e, SO_REPLACE)) {
-      const std::optional<WorkOffset> next = ReplaceMatch(e, c);
+      const std::optional<WorkOffset> next = ReplaceMatch(e, c, fence);
       if (!next) {
         // The same match again, where the text has moved it.
         c = backward ? wa.searchPos + 1 : wa.searchPos;

@@ -106,7 +106,7 @@ std::optional<uint16_t> MatchSoundsLike(const SearchRange& r, const Pattern& p, 
 }
 
 std::optional<SearchHit> SearchStep(const SearchRange& r, const Pattern& p, uint8_t options, uint16_t from) {
-  if (p.length == 0) return SearchHit{from, from};
+  if (p.length == 0) return SearchHit{from, from, from};
   auto compare = MatchExact;
   if (options & SO_SOUNDS_LIKE) {
     compare = MatchSoundsLike;
@@ -122,7 +122,7 @@ std::optional<SearchHit> SearchStep(const SearchRange& r, const Pattern& p, uint
     if (!FirstByteMayMatch(r.bytes[c], first)) return std::nullopt;
     const std::optional<uint16_t> e = compare(r, p, c);
     if (!e || (wholeWord && !StandsAlone(r, c, *e))) return std::nullopt;
-    return SearchHit{c, backward ? c : *e};
+    return SearchHit{c, backward ? c : *e, *e};
   };
   if (backward) {
     for (uint32_t c = from < r.end ? from : r.end; c > r.begin; --c) {

@@ -58,6 +58,7 @@ std::optional<uint16_t> MatchSoundsLike(const SearchRange& range, const Pattern&
 struct SearchHit {
   uint16_t start;         // the match's first byte
   uint16_t continuation;  // where the next step starts: its end forward, its start backward
+  uint16_t end;           // just after the match's last byte
 };
 
 // One search from `from`: forward over from..end-1, backward over

@@ -44,9 +44,9 @@ keys n
 expect_eq "^K^Q N: exit code" "$(wait_exit)" 0
 cmp -s "$e2e_work/notes.txt" "$e2e_work/before" || fail "answering N saved the file"
 
-# --- A hangup or a crash while editing: the terminal restored, the prompt on
-# a fresh line, the file as it was.
-for ending in HUP SEGV; do
+# --- A crash while editing: the terminal restored, the prompt on a fresh
+# line, the file as it was. (A hangup keeps the text: test_signals.sh.)
+for ending in SEGV; do
   start 25 "$vell" notes.txt
   wait_for "Xsecond line"
   keys -l 'unsaved'

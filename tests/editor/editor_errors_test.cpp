@@ -145,5 +145,36 @@ TEST_F(ReportErrorsTest, AMessageIsCutToWhatTheStatusRowShows) {
   EXPECT_EQ(h.ScreenRow(1).substr(1, 78), "Error 1: " + std::string(68, 'm') + " ");
 }
 
+// A compiler reads files whose lines end in LF alone; storing such a line
+// adds its CR. An error at or past the end of such a line must stay where
+// the cursor can stand, or the next Alt-X would find it again and again.
+TEST(LfOnlyReportErrorsTest, ErrorsAtTheEndsOfLfOnlyLinesAreSteppedThroughInTurn) {
+  const struct {
+    const char* keys;
+    const char* status;
+  } steps[] = {
+      {"<Alt-X>", "Error 1: e1"}, {"<Alt-X>", "Error 2: e2"}, {"<Alt-X>", "Error 3: e3"},
+      {"<Alt-X>", "Error 4: e4"}, {"<Alt-E>", "Error 3: e3"}, {"<Alt-E>", "Error 2: e2"},
+      {"<Alt-E>", "Error 1: e1"},
+  };
+  std::string keys;
+  for (const auto& step : steps) {
+    keys += step.keys;
+    SCOPED_TRACE(keys);
+    Harness h;
+    // Line 2 ends at 14, line 3 (blanks only) at 18, line 4 is empty (19).
+    h.WriteFile("work/prog.c", "int a;\n  int b\n   \n\nend\n");
+    ASSERT_EQ(EditorLoadFile(h.api, h.cb, "prog.c"), kLoadOk);
+    EditorReset(h.api, h.cb);
+    ASSERT_EQ(EditorSetErrors(h.api, h.cb,
+                              ParseCompilerMessages("prog.c:2:8: e1\nprog.c:3:9: e2\nprog.c:4:5: e3\nprog.c:5:2: e4\n")),
+              4u);
+    EXPECT_THROW(h.Run(keys), ScriptEnded);
+    std::string expected = step.status;
+    expected.resize(78, ' ');
+    EXPECT_EQ(h.ScreenRow(1).substr(1, 78), expected);
+  }
+}
+
 }  // namespace
 }  // namespace vell::editor

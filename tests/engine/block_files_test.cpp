@@ -147,7 +147,7 @@ TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
   const Case cases[] = {
       {"a new file", false, false, {}},
       {"an existing file", true, false, {"old.txt"}},
-      {"a file written in place", true, true, {"link.txt"}},
+      {"a file written in place", true, true, {"link.txt", "old.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
     EXPECT_EQ(StatusRow(), Padded("Disk full. Press <ESC>"));
     h.machine->dos.faults.writeRoom.reset();
     EXPECT_EQ(WorkFiles(), c.left);
-    if (c.existing && !c.secondLink) {
+    if (c.existing) {
       EXPECT_EQ(h.ReadFile("work/old.txt"), "previous");
     }
   }

@@ -413,6 +413,14 @@ std::optional<std::string> Check(const Session& s) {
       return where.str() + "the run did not end: " + ex.what();
     }
     if (code != 0) return where.str() + "exit code " + std::to_string(code);
+    // Keys can form an exit sequence before the script's own ^K^Q: a
+    // message that waits for ESC (a line broken as too long, say) swallows
+    // the keys typed ahead of it, so that later keys pair differently. The
+    // run then ends with keys still waiting, and its end gives way to them
+    // in the status line, as the loop does: the status row and the hardware
+    // cursor may still show an earlier state. The keys left belong to this
+    // run, so the session ends with it.
+    const bool endedEarly = !h.host.ScriptDone();
 
     const std::string text = h.Text();
     const Engine e = h.CurrentEngine();
@@ -484,13 +492,13 @@ std::optional<std::string> Check(const Session& s) {
         return where.str() + "cursorOffset " + std::to_string(cb.cursorOffset) + ", the cursor column gives " +
                std::to_string(q);
     }
-    if (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn)
+    if (!endedEarly && (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn))
       return where.str() + "hardware cursor at row " + std::to_string(cursorRow) + " column " +
              std::to_string(cursorColumn) + ", the cursor cell is row " + std::to_string(cb.windowTop + wa.cursorRow) +
              " column " + std::to_string(cb.windowLeft + wa.cursorColumn);
 
     // The status line.
-    {
+    if (!endedEarly) {
       const unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + lineStart, '\n'));
       std::string expected(cells, ' ');
       auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
@@ -532,6 +540,7 @@ std::optional<std::string> Check(const Session& s) {
         p = length + 1;
       }
     }
+    if (endedEarly) return std::nullopt;
   }
   return CheckJumps(h);
 }
@@ -598,7 +607,7 @@ TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u}) CheckSeed(seed);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u, 68798u}) CheckSeed(seed);
 }
 
 }  // namespace

@@ -277,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyReplacementDeletes", "foo bar foo\r\nfoo\r\nx", 0, ReplaceKeys("foo", "", "GN"), " bar \r\n\r\nx", 7},
         SearchCase{"BackwardStaysOnTheReplacement", "a a a", 5, ReplaceKeys("a", "bb", "BN"), "a a bb", 4},
         SearchCase{"BackwardGlobal", "a a a", 0, ReplaceKeys("a", "bb", "BGN"), "bb bb bb", 0},
+        // A match that would run on into the replacement after it is no match.
+        SearchCase{"BackwardNotIntoAReplacement", "aab", 0, ReplaceKeys("ab", "b", "BGN"), "ab", 1},
+        SearchCase{"BackwardGrowingNotIntoAReplacement", "aaaa", 0, ReplaceKeys("aa", "aaa", "BGN"), "aaaaaa", 0},
         SearchCase{"AcrossALineEnd", "ab\r\ncd\r\n", 0, ReplaceKeys("b^P^M^P^Jc", "-", "N"), "a-d\r\n", 2},
         SearchCase{"ThirtyCharacters", k30 + "!", 0, ReplaceKeys(k30 + "!", std::string(31, 'X'), "") + "y", std::string(30, 'X') + "!", 30},
         SearchCase{"EmptyFindCount3", "ab", 1, ReplaceKeys("", "x", "3") + "yyy", "axxxb", 4},

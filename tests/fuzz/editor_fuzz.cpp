@@ -436,7 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.raw = flags & kRawText;
   int code = 0;
   try {
-    code = app::RunProgram(machine, [&record](app::Application& app) { CheckRun(app, record); });
+    code = app::RunProgram(machine, nullptr, [&record](app::Application& app) { CheckRun(app, record); });
   } catch (const platform::ScriptEnded&) {
     std::string screen;
     for (int row = 0; row < 25; ++row) screen += "\n  |" + machine.video.RowText(row);

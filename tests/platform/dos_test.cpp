@@ -492,5 +492,114 @@ TEST_F(DosTest, ARefusedCreateOrRenameChangesNothing) {
   EXPECT_EQ(dos_->Rename("OLD.TXT", "OLD.BAK"), dos_error::kNone);
 }
 
+// A file written in place (here: one with a second name) keeps its old
+// content until Close has written the new one whole; a failure puts the old
+// content back, and says so when even that fails.
+TEST_F(DosReplacementTest, AFileWrittenInPlaceIsAsSafeAsAReplacement) {
+  fs::create_hard_link(target_, root_ / "other-name.txt");
+  const ino_t before = Inode(target_);
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> writeRoom;
+    bool putBackFails;
+    uint16_t closed;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"written", std::nullopt, false, dos_error::kNone, "new content, longer than the old"},
+      {"a full disk: the old content back", 5, false, dos_error::kWriteFault, "old content"},
+      {"and putting it back fails", 5, true, dos_error::kContentLost, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(target_, "old content");
+    dos_->faults.writeRoom = c.writeRoom;
+    dos_->faults.putBackFails = c.putBackFails;
+    DosHandle h = dos_->CreateReplacement("NOTES.TXT");
+    ASSERT_TRUE(h.ok());
+    EXPECT_FALSE(dos_->IsReplacement(h.handle));
+    const std::string text = "new content, longer than the old";
+    uint16_t moved = 0;
+    EXPECT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>(text.data()), 32, moved), 0);
+    EXPECT_EQ(ReadHostFile(target_), "old content") << "untouched until the close";
+    EXPECT_EQ(dos_->Close(h.handle), c.closed);
+    if (!c.content.empty()) {  // else damaged: neither the old content nor the new
+      EXPECT_EQ(ReadHostFile(target_), c.content);
+      EXPECT_EQ(ReadHostFile(root_ / "other-name.txt"), c.content);
+    }
+    EXPECT_EQ(Inode(target_), before);
+    dos_->faults = {};
+  }
+  // Discarded: as it was.
+  WriteHostFile(target_, "old content");
+  DosHandle h = dos_->CreateReplacement("NOTES.TXT");
+  uint16_t moved = 0;
+  EXPECT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("x"), 1, moved), 0);
+  EXPECT_EQ(dos_->Discard(h.handle), 0);
+  EXPECT_EQ(ReadHostFile(target_), "old content");
+}
+
+// A rename refused as onto a mount point or a busy file: written in place.
+TEST_F(DosReplacementTest, ARenameRefusedAsBusyWritesInPlace) {
+  const ino_t before = Inode(target_);
+  dos_->faults.renameBusy = true;
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "in place"), 0);
+  EXPECT_EQ(ReadHostFile(target_), "in place");
+  EXPECT_EQ(Inode(target_), before);
+  EXPECT_EQ(Mode(target_), 0640u);
+}
+
+// What a signal that ends the program removes: the new file of a
+// replacement not yet in place, and nothing once it is.
+TEST_F(DosReplacementTest, UnfinishedFilesAreWhatASignalRemoves) {
+  DosHandle h = dos_->CreateReplacement("NOTES.TXT");
+  ASSERT_TRUE(h.ok());
+  uint16_t moved = 0;
+  ASSERT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("new"), 3, moved), 0);
+  RemoveUnfinishedFiles();
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "work")) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(ReadHostFile(target_), "old content");
+  dos_->Close(h.handle);
+
+  EXPECT_EQ(WriteAll(dos_->CreateReplacement("NOTES.TXT"), "complete"), 0);
+  RemoveUnfinishedFiles();
+  EXPECT_EQ(ReadHostFile(target_), "complete");
+}
+
+TEST_F(DosReplacementTest, TheEmergencyCopyGoesBesideTheFileOrHome) {
+  const std::optional<std::string> first = dos_->WriteEmergencyCopy("NOTES.TXT", "text one");
+  const std::optional<std::string> second = dos_->WriteEmergencyCopy("notes.txt", "text two");
+  EXPECT_EQ(first, (root_ / "work" / "Notes.txt.save").string());
+  EXPECT_EQ(second, (root_ / "work" / "Notes.txt.save.1").string());
+  EXPECT_EQ(ReadHostFile(*first), "text one");
+  EXPECT_EQ(Mode(*first), 0600u);
+  // A directory that is not there: the home directory.
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  fs::create_directories(root_ / "home");
+  ::setenv("HOME", (root_ / "home").c_str(), 1);
+  const std::optional<std::string> third = dos_->WriteEmergencyCopy("\\GONE\\letter.txt", "text three");
+  ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(third, (root_ / "home" / "letter.txt.save").string());
+  EXPECT_EQ(ReadHostFile(root_ / "home" / "letter.txt.save"), "text three");
+}
+
+// C:'s current directory deleted: relative names name nothing.
+TEST_F(DosTest, ADeletedWorkingDirectoryLeavesRelativeNamesNothing) {
+  WriteHostFile(root_ / "a.txt", "at the root");
+  DosConfig config;
+  config.driveRoots['C'] = root_.string();
+  Dos dos(host_, config);
+  std::string current;
+  EXPECT_EQ(dos.CurrentDirectory(0, current), dos_error::kPathNotFound);
+  EXPECT_EQ(dos.Open("a.txt", dos_access::kRead).error, dos_error::kPathNotFound);
+  EXPECT_EQ(dos.Create("new.txt").error, dos_error::kPathNotFound);
+  DosHandle h = dos.Open("\\a.txt", dos_access::kRead);
+  EXPECT_TRUE(h.ok());
+  dos.Close(h.handle);
+}
+
 }  // namespace
 }  // namespace vell::platform
