@@ -20,6 +20,10 @@ namespace {
 int RunMain(Application& app, const RunObserver& afterRun) {
   const std::optional<std::string> errorReport = ReadErrorReport(app);
   app.fileName = GetFileNameToEdit(app);
+  // An empty first argument is an empty name: like an empty answer to the
+  // prompt, it ends the program at once (it would otherwise become the name
+  // ".TXT" without a name before it).
+  if (app.fileName.empty()) return 0;
 
   app.lastResult = InitInstance(app);
   ReportInitError(app, app.lastResult);

@@ -92,6 +92,7 @@ void LoopPass(Engine& e) {
   UpdateWindow(e);
   if (e.wa.editFlags & EF_HOLD_MESSAGE) {
     e.wa.editFlags &= static_cast<uint8_t>(~EF_HOLD_MESSAGE);
+    platform::Keyboard::Wait wait(e.machine.keyboard);
     while (!KeyReady(e)) {
     }
   }
@@ -146,6 +147,7 @@ bool PollKeyboard(Engine& e) {
 uint8_t ReadKeyboard(Engine& e) {
   VideoState& v = e.wa.video;
   if (HasEventProc(e)) {
+    platform::Keyboard::Wait wait(e.machine.keyboard);
     while (!PollKeyboard(e)) {
     }
   }
@@ -226,6 +228,10 @@ KeyCommand GetCommand(Engine& e) {
       }
     }
     if (match.kind == TableMatch::Kind::None) {
+      // The sequence is dropped with all its keys: an extended key that
+      // ends it goes whole, its scan code with its 00h, so that the scan
+      // code is not read as a key of its own (^Q Left would type "K").
+      if (keyBuffer[keyBuffer[0]] == 0x00) ReadKeyByte(e);
       if (keyBuffer[1] >= 0x20) return {KeyCommand::Kind::Character, keyBuffer[1]};
       return {};
     }

@@ -83,7 +83,8 @@ bool PutBack(int fd, const KeptContent& kept) {
 std::optional<std::string> WriteSaveFile(const std::string& directory, const std::string& base,
                                          std::string_view bytes) {
   for (int number = 0; number <= kMaxSaveNumber; ++number) {
-    const std::string suffix = ".save" + (number == 0 ? std::string() : "." + std::to_string(number));
+    std::string suffix = ".save";
+    if (number != 0) suffix.append(".").append(std::to_string(number));
     std::string name = base.substr(0, kNameMax - suffix.size()) + suffix;
     const std::string path = (std::filesystem::path(directory) / name).string();
     // Exclusive: never over an existing file, nor through a symbolic link.

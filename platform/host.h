@@ -18,6 +18,10 @@ struct ScreenView {
   uint8_t cursorColumn = 0;
   bool monochrome = false;  // mode 7: attributes mean intensity, underline, reverse
   bool blink = true;        // attribute bit 7 blinks (else: bright background)
+  // The program waits for a key and has drawn all it draws until one comes
+  // (its event procedure aside): the host presents the screen and may sleep
+  // until a key arrives.
+  bool waiting = false;
 };
 
 struct TimeOfDay {

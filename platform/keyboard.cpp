@@ -14,9 +14,11 @@ void Keyboard::RefreshShiftState() {
 
 uint16_t Keyboard::ReadKey() {
   // The wait polls the host, which shows the screen while nothing is typed.
+  ScreenView view = video_.View();
+  view.waiting = true;
   for (;;) {
     RefreshShiftState();
-    if (std::optional<uint16_t> key = host_.PollKey(video_.View())) {
+    if (std::optional<uint16_t> key = host_.PollKey(view)) {
       host_.TakeKey();
       return *key;
     }
@@ -26,7 +28,9 @@ uint16_t Keyboard::ReadKey() {
 std::optional<uint16_t> Keyboard::PeekKey() {
   RefreshShiftState();
   ++probes_.keyPolls;
-  return host_.PollKey(video_.View());
+  ScreenView view = video_.View();
+  view.waiting = waiting_;
+  return host_.PollKey(view);
 }
 
 uint8_t Keyboard::ShiftState() {

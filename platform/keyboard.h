@@ -20,12 +20,27 @@ class Keyboard {
   std::optional<uint16_t> PeekKey();  // 01h: does not remove the key
   uint8_t ShiftState();               // 02h
 
+  // While one lives, the program's polls (01h) are a wait for a key: the
+  // host hears so (ScreenView::waiting) and may sleep until one comes.
+  class Wait {
+   public:
+    explicit Wait(Keyboard& keyboard) : keyboard_(keyboard), was_(keyboard.waiting_) { keyboard.waiting_ = true; }
+    ~Wait() { keyboard_.waiting_ = was_; }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+   private:
+    Keyboard& keyboard_;
+    bool was_;
+  };
+
  private:
   void RefreshShiftState();
   Memory& memory_;
   Host& host_;
   Video& video_;
   Probes& probes_;
+  bool waiting_ = false;
 };
 
 }  // namespace vell::platform

@@ -172,7 +172,7 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
 std::string FormatKey(uint16_t keyWord) {
   static const char kHex[] = "0123456789ABCDEF";
   for (const NamedKey& key : kNamedKeys) {
-    if (keyWord == key.word) return "<" + std::string(key.name) + ">";
+    if (keyWord == key.word) return std::string("<") + key.name + ">";
   }
   for (int n = 1; n <= 12; ++n) {
     if (keyWord == keys::Function(n)) return "<F" + std::to_string(n) + ">";

@@ -39,6 +39,11 @@ using namespace std::chrono_literals;
 
 constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
+// Linux console: the lock keys send nothing, so a program waiting for a key
+// looks at their lights this often.
+constexpr std::chrono::microseconds kConsoleLockRefresh = 1s;
+// A poll that does not wait looks for input at most this often.
+constexpr auto kInputLook = 200us;
 
 // Switched on at the start and after a suspension: autowrap off (the renderer
 // relies on it), bracketed paste on.
@@ -169,6 +174,16 @@ int OpenForAppend(const char* variable) {
   return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
+// Does the terminal erase in the pen's background colour? Most do; GNU
+// screen (without its bce option) erases in the default colours.
+bool ErasesInPenColour() {
+  const char* screen = std::getenv("STY");
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  if (screen && *screen) return false;
+  return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
+}
+
 std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
@@ -233,6 +248,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
   screen_.unicode = LocaleIsUtf8();
+  screen_.bce = ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
 
@@ -345,8 +361,26 @@ unsigned TerminalHost::ConsoleModifiers() {
 
 void TerminalHost::ReadInput(std::chrono::microseconds wait) {
   pollfd fd{input_, POLLIN, 0};
-  int timeout = static_cast<int>((wait + 999us) / 1ms);
-  int ready = ::poll(&fd, 1, timeout);
+  // A resize, a continue or a request to end that comes while we sleep ends
+  // the sleep: they are blocked but inside ppoll, so none can slip in
+  // between the look at their flags and the sleep.
+  int ready = 0;
+  if (wait <= 0us) {
+    ready = ::poll(&fd, 1, 0);
+  } else {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGWINCH);
+    sigaddset(&blocked, SIGCONT);
+    for (int signal : kRequestSignals) sigaddset(&blocked, signal);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    if (g_signal.resized || g_signal.continued || g_signal.endRequest) wait = 0us;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
+    ready = ::ppoll(&fd, 1, &timeout, &previous);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
   if (ready > 0 && (fd.revents & POLLIN)) {
     char buffer[4096];
     ssize_t n = ::read(input_, buffer, sizeof buffer);
@@ -404,11 +438,20 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
-    if (timing_.PresentNow(screen, now)) {
+    if (screen.waiting) {
+      Present(screen);
+      wait = timing_.WaitForKey(now, std::chrono::system_clock::now(), decoder_.Pending(),
+                                linuxConsole_ ? kConsoleLockRefresh : 0us, decoder_.InPaste());
+    } else if (timing_.PresentNow(screen, now)) {
       Present(screen);
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }
-    ReadInput(wait);
+    // A busy program polls between small pieces of work: the terminal is
+    // looked at every kInputLook of them, not on each.
+    if (wait > 0us || now - inputLooked_ >= kInputLook) {
+      inputLooked_ = now;
+      ReadInput(wait);
+    }
     CheckEndRequest();
   }
   timing_.PollReturned(Clock::now(), !keys_.empty());

@@ -1,8 +1,9 @@
 // The terminal host: the virtual PC on the terminal that vell was started
 // from. It puts the terminal in raw mode (every control key reaches the
 // program), decodes its input into BIOS key words (terminal_input.h), draws
-// the text screen when the program waits for a key (terminal_screen.h), lets
-// an idle polling program sleep (both as terminal_timing.h decides), and leaves the terminal as it found it on
+// the text screen when the program waits for a key (terminal_screen.h),
+// sleeps in the kernel while it waits (both as terminal_timing.h decides:
+// until a key, or the turn of the minute for the clock), and leaves the terminal as it found it on
 // every way out: Finish, the destructor, and every signal that ends a
 // process by default, whose handler only writes precomputed bytes, restores
 // the saved terminal modes and removes the files being written
@@ -112,6 +113,7 @@ class TerminalHost : public Host {
   uint8_t insert_ = 0;         // the Insert bit, toggled by Ins as the BIOS does
   uint8_t consoleState_ = 0;   // Linux console: shift bits and lock bits, read lately
   Clock::time_point consoleRead_{};
+  Clock::time_point inputLooked_{};  // a poll last looked for input
 
   TerminalTiming timing_{Clock::now()};
 

@@ -1,39 +1,36 @@
 // The terminal's screen renderer: turns the virtual PC's text screen (a
 // ScreenView) into the bytes that draw it on a terminal. It keeps a shadow
-// of what the terminal shows and sends only the cells that changed; the
+// of what the terminal shows, cell by cell as the user sees it, and sends
+// the least it can find that makes the terminal show the screen: rows that
+// moved go by a scroll region and insert/delete line, a row whose tail
+// shifted by insert/delete character, runs of blanks by erase character or
+// erase line, the pen by only the SGR parts that change, the cursor by the
+// shortest of the absolute, relative and column- or row-only moves. The
 // characters go out as CP437 glyphs in UTF-8 (never as raw bytes), or, on a
 // terminal without UTF-8, as the line-drawing set and ASCII stand-ins, the
 // attributes as SGR colours or, on mode 7 and without colour, as bold,
 // underline and reverse. On a terminal smaller than the screen it shows the
 // part that fits, moved so that the cursor stays in it.
 //
+// A blank looks the same in every pen of one background (and underline and
+// reverse): such cells are taken as equal. Erased cells take the pen's
+// background where the terminal erases in the current colour (`bce`), else
+// the terminal's default colours, which no colour attribute shows.
+//
 // Pre: the terminal's autowrap is off (DECAWM reset), so writing a row's last
-// cell never scrolls.
+// cell never scrolls; its scroll region is the whole screen between frames.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/terminal_pen.h"
 
 namespace vell::platform {
-
-// How the renderer draws attributes.
-struct AttributeStyle {
-  bool colour = true;       // false under NO_COLOR: bold and reverse only
-  bool monochrome = false;  // mode 7: intensity, underline, reverse
-  bool blink = true;        // attribute bit 7 blinks (else: bright background)
-
-  bool operator==(const AttributeStyle&) const = default;
-};
-
-// The SGR sequence that sets the terminal's pen for `attribute`; it begins
-// with a reset, so it does not depend on the pen before it.
-std::string AttributeSgr(uint8_t attribute, const AttributeStyle& style);
-// Cells of this attribute show nothing (MDA's non-display attributes, and
-// foreground equal to background when drawn without colour).
-bool AttributeHidesText(uint8_t attribute, const AttributeStyle& style);
 
 class TerminalScreen {
  public:
@@ -42,6 +39,7 @@ class TerminalScreen {
 
   bool colour = true;         // false under NO_COLOR
   bool synchronized = false;  // wrap each frame in DEC private mode 2026
+  bool bce = true;            // erasing fills with the pen's background
   // false: the terminal's character set is not UTF-8. Each frame then leaves
   // the terminal in its ASCII set.
   bool unicode = true;
@@ -61,17 +59,87 @@ class TerminalScreen {
   int TopRow() const { return top_; }
 
  private:
+  // What one terminal cell shows: its glyph and pen, for a blank only what
+  // a blank shows of the pen; kUnknown when the renderer cannot tell.
+  using Look = uint32_t;
+  static constexpr Look kUnknown = 0xFFFFFFFF;
+  using Row = std::array<Look, kMaxColumns>;
+
+  using Rows = std::array<Row, kMaxRows>;
+
+  // The terminal's cursor and pen while a frame is built.
+  struct Ink {
+    int row = -1;     // -1: not known
+    int column = -1;  // -1: not known
+    bool penKnown = false;
+    Pen pen;
+    bool lineDrawing = false;  // the terminal's set is the line-drawing set
+  };
+  // What the frame draws: the target rows and the screen's cells of each
+  // (from the first shown column), the cursor, and the cursor and pen saved
+  // with DECSC at the start of the drawing, if they were.
+  struct Picture {
+    const Rows* target;
+    const uint8_t* cells[kMaxRows];
+    int cursorRow, cursorColumn;
+    const Ink* saved = nullptr;
+  };
+
   void Restyle(const AttributeStyle& style);
-  void MoveTo(std::string& out, int row, int column, const ScreenView& view, int top, int left);
-  void Cell(std::string& out, uint8_t character, uint8_t attribute);
+  Look LookOf(uint8_t character, uint8_t attribute) const;
   // Appends the glyph that shows `character` in `attribute`, switching the
   // terminal's character set (held in `lineDrawing`) as the glyph needs.
   void AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing) const;
+  // What a cell that the terminal erases with `ink`'s pen shows.
+  Look ErasedLook(const Ink& ink) const;
+  // Sets `ink`'s pen to `pen`, sending the change.
+  void SetPen(std::string& out, Ink& ink, const Pen& pen) const;
+  // Moves the cursor to (row, column); `shown`, when given, is what the
+  // terminal shows on `row`, so that unchanged cells may be written over.
+  // `final`: the frame's last move, after which the pen does not matter.
+  void MoveTo(std::string& out, Ink& ink, int row, int column, const Picture& picture,
+              const Row* shown, bool final = false) const;
+  // Writes the target's cell (row, column).
+  void WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture) const;
+  // Brings terminal row `row` from `shown` to the target in columns before
+  // `end`, shifting its tail with insert/delete character where shorter.
+  void DrawRow(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
+  void DrawCells(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;
+  // One way to draw a frame: its bytes, and the cursor and pen after them.
+  // (Every way leaves the shown part showing the target.)
+  struct Drawing {
+    std::string bytes;
+    Ink ink;
+  };
+  // The ways to draw every row that differs and put the cursor, from
+  // `start` (its bytes already in it) and the terminal showing `shown`:
+  // each order of a few rows, or top to bottom with and without a sweep
+  // down the last column.
+  void Paint(const Drawing& start, const Rows& shown, const Picture& picture, std::vector<Drawing>& ways) const;
+  // Every way to draw the frame from `ink`: with the rows that moved
+  // scrolled or not, with the cursor saved at the start or not.
+  void Ways(const Ink& ink, const Picture& picture, std::vector<Drawing>& ways) const;
+  void PaintInOrder(std::string& out, Ink& ink, Rows& shown, const Picture& picture,
+                    const std::vector<int>& order, bool sweep) const;
+  // The band of rows that moved, if any: rows [first, last] up by `lines`
+  // (down where negative), and the pen that erases the rows it opens.
+  struct Move {
+    int first = 0, last = 0, lines = 0;
+    Pen pen;
+    int gain = 0;  // the rows it brings to what they are to show
+  };
+  std::optional<Move> FindMove(const Rows& target, const Picture& picture) const;
+  // Moves rows [first, last] of the terminal up (`lines` > 0) or down by
+  // `lines`, in the shadow too: through a scroll region, or (`pair`) by a
+  // delete and an insert of lines that leave the rows below as they were.
+  void ScrollRows(std::string& out, Ink& ink, int first, int last, int lines, bool pair, Rows& shown,
+                  const Picture& picture) const;
 
   int terminalRows_ = kMaxRows;
+  bool drawnUnicode_ = true;  // `unicode` as the shadow was drawn
   int terminalColumns_ = kMaxColumns;
 
-  // The shadow: what the terminal shows.
+  // The last screen presented, to tell a change by a memory compare.
   bool valid_ = false;
   std::array<uint8_t, kMaxColumns * kMaxRows * 2> cells_{};
   uint8_t columns_ = 0;
@@ -83,18 +151,20 @@ class TerminalScreen {
   int visibleRows_ = kMaxRows;
   int visibleColumns_ = kMaxColumns;
 
-  // The terminal's cursor and pen while a frame is built; -1: not known.
-  int penClass_ = -1;
-  int atRow_ = -1;
-  int atColumn_ = -1;
-  bool lineDrawing_ = false;  // the terminal's set is the line-drawing set
-  bool drawnUnicode_ = true;  // `unicode` as the shadow was drawn
+  // The shadow: what the terminal's shown part shows, in terminal rows and
+  // columns, and the terminal's cursor and pen after the last frame.
+  Rows shown_{};
+  Ink ink_;
+  std::optional<Move> move_;  // found for the frame being built
+  mutable Rows moved_{};      // the shadow after the move, while ways are tried
+  mutable Rows work_{};       // the shadow of one way while it is drawn
 
   // Attribute tables for the style in use.
   AttributeStyle style_{};
   bool styled_ = false;
-  std::array<std::string, 256> sgr_;
-  std::array<uint8_t, 256> penClassOf_{};  // attributes with the same SGR share a class
+  std::array<Pen, 256> pens_{};
+  std::array<uint8_t, 256> penClassOf_{};  // attributes with the same pen share a class
+  std::array<uint16_t, 256> blankOf_{};    // what a blank of the attribute shows
   std::array<bool, 256> hides_{};
 };
 

@@ -38,6 +38,25 @@ void TerminalTiming::ExpireInput(TerminalInput& decoder, Clock::time_point now) 
   if (decoder.InPaste() && PasteDue(now)) decoder.EndPaste();
 }
 
+TerminalTiming::Micros TerminalTiming::WaitForKey(Clock::time_point now, WallClock::time_point wallNow,
+                                                  bool escPending, Micros refreshEvery, bool pasteOpen) {
+  using std::chrono::duration_cast;
+  settle_.Presented();
+  Micros wait = kLongestWait;
+  if (clockRead_ != WallClock::time_point{}) {
+    // The program shows the time.
+    const auto minute = std::chrono::floor<std::chrono::minutes>(wallNow);
+    if (clockRead_ < minute && wallNow - minute < kClockSpin) return Micros{0};
+    Micros toTurn = duration_cast<Micros>(minute + std::chrono::minutes{1} + kPastTheMinute - wallNow);
+    if (toTurn > kFinalApproach) toTurn -= kFinalApproach;
+    wait = std::min(wait, toTurn);
+  }
+  if (refreshEvery > Micros{0}) wait = std::min(wait, refreshEvery);
+  if (escPending) wait = std::min(wait, duration_cast<Micros>(kEscWait - (now - lastInput_)));
+  if (pasteOpen) wait = std::min(wait, duration_cast<Micros>(kPasteWait - (now - lastInput_)));
+  return std::max(Micros{0}, wait);
+}
+
 bool TerminalTiming::ClockWanted(WallClock::time_point wallNow) const {
   const auto minute = std::chrono::floor<std::chrono::minutes>(wallNow);
   return wallNow - minute < kClockWindow && clockRead_ < minute;

@@ -15,6 +15,14 @@
 // presented once no key has been found for kSettle and the screen itself has
 // settled (terminal_settle.h), so that a redraw that polls between its rows,
 // or a replace that polls after every match, is sent whole.
+//
+// Waiting: a poll that says the program waits for a key (ScreenView::waiting)
+// has the screen presented at once and sleeps until a key comes, or until
+// the next turn of the minute where the program shows the time. From that
+// turn until the program has read the clock its polls do not wait, so that
+// a program reading the clock every so many polls shows the new minute at
+// once; at most kClockSpin, for a program that has stopped reading it.
+// The sleep to the turn is two: the long one ends kFinalApproach before it.
 #pragma once
 
 #include <chrono>
@@ -41,6 +49,13 @@ class TerminalTiming {
   static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
   static constexpr std::chrono::seconds kPasteWait{3};  // a paste still open after this long has lost its end
+  static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
+  static constexpr Millis kPastTheMinute{1};  // a sleep until the minute's turn ends this much after it
+  // The kernel may end a sleep late by a thousandth of its length (up to
+  // 100 ms): a long sleep ends this long before the minute's turn, and a
+  // short one reaches it.
+  static constexpr std::chrono::seconds kFinalApproach{1};
+  static constexpr std::chrono::seconds kLongestWait{90};  // longer than a minute
 
   explicit TerminalTiming(Clock::time_point start);
 
@@ -59,6 +74,13 @@ class TerminalTiming {
   // that did not present does not wait. `escPending`: the decoder holds an
   // ESC that may begin a sequence, so the wait ends when it becomes the Esc key.
   Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
+  // How long a poll at `now` of a program that waits for a key sleeps; the
+  // screen was presented. `refreshEvery`: the host must look again this
+  // often (the Linux console's lock lights), zero for never. `pasteOpen`:
+  // the decoder is inside a bracketed paste, so the sleep ends when the
+  // paste is due (PasteDue).
+  Micros WaitForKey(Clock::time_point now, WallClock::time_point wallNow, bool escPending,
+                    Micros refreshEvery = Micros{0}, bool pasteOpen = false);
   // A sequence the decoder holds is cut off: nothing came for kEscWait.
   bool EscDue(Clock::time_point now) const { return now - lastInput_ >= kEscWait; }
   // A bracketed paste whose end marker never came (a terminal that cut it,

@@ -350,7 +350,7 @@ void ReplaceFile(const fs::path& path, const std::vector<uint8_t>& image) {
   if (!S_ISREG(st.st_mode)) throw std::runtime_error(name + " is no regular file");
   if (::access(target.c_str(), W_OK) != 0) throw std::runtime_error(ErrnoText("cannot write " + name));
 
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".vell-install-XXXXXX")).string();
+  std::string temp = (target.parent_path() / (std::string(".") + target.filename().string() + ".vell-install-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw std::runtime_error(ErrnoText("cannot create a new file beside " + name));
   // Gives up: the new file goes, the old one was never touched.

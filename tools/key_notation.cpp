@@ -25,7 +25,7 @@ const std::vector<ExtraKey>& ExtraKeys() {
   static const std::vector<ExtraKey> table = [] {
     std::vector<ExtraKey> keys;
     for (uint8_t n = 0; n < 10; ++n) {
-      const std::string f = "F" + std::to_string(n + 1);
+      const std::string f = std::string("F") + std::to_string(n + 1);
       keys.push_back({"Shift-" + f, static_cast<uint8_t>(scan::kShiftF1 + n)});
       keys.push_back({"Ctrl-" + f, static_cast<uint8_t>(scan::kCtrlF1 + n)});
       keys.push_back({"Alt-" + f, static_cast<uint8_t>(scan::kAltF1 + n)});

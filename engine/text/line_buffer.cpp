@@ -284,12 +284,46 @@ void LineDeleteAt(Engine& e, Column i) {
   line[kLineBufferSize - 1] = ascii::kSpace;
 }
 
+namespace {
+
+// The first column from which the tab fill may be wrong: the line before
+// it has each tab followed by exactly its fill, no other NUL, and no block
+// boundary on a fill byte (re-tabbing would move one off it). An edit leaves
+// the line before its own column as it was, so typing in a line costs a
+// look at the columns up to the first tab, not a rebuild of the buffer.
+uint16_t FirstUntabbedColumn(Engine& e) {
+  const WorkArea& wa = e.wa;
+  const uint8_t* line = Line(e);
+  auto boundaryIn = [&wa](uint16_t from, uint16_t to) {
+    auto in = [from, to](LinePos b) { return b >= LineBufferPos(Column{from}) && b < LineBufferPos(Column{to}); };
+    return ((wa.lineBlockFlags & LB_BEGIN_IN_LINE) && in(wa.lineBlockBegin)) ||
+           ((wa.lineBlockFlags & LB_END_IN_LINE) && in(wa.lineBlockEnd));
+  };
+  uint16_t c = 0;
+  while (c < kLineBufferSize) {
+    const uint8_t* special = std::find_if(line + c, line + kLineBufferSize,
+                                          [](uint8_t b) { return b == ascii::kNul || b == ascii::kTab; });
+    c = static_cast<uint16_t>(special - line);
+    if (c >= kLineBufferSize || *special == ascii::kNul) return c;
+    const uint16_t end = static_cast<uint16_t>(c + 1 + TabFill(c));
+    if (end > kLineBufferSize || boundaryIn(c + 1, end) ||
+        std::any_of(line + c + 1, line + end, [](uint8_t b) { return b != ascii::kNul; })) {
+      return c;
+    }
+    c = end;
+  }
+  return c;
+}
+
+}  // namespace
+
 void RetabLine(Engine& e) {
   uint8_t* line = Line(e);
-  for (uint16_t i = 0; i < kLineBufferSize; ++i) {
+  const uint16_t from = FirstUntabbedColumn(e);
+  for (uint16_t i = from; i < kLineBufferSize; ++i) {
     while (line[i] == ascii::kNul) LineDeleteAt(e, i);
   }
-  for (uint16_t c = 0; c <= kLastCursorColumn; ++c) {
+  for (uint16_t c = from; c <= kLastCursorColumn; ++c) {
     if (line[c] != ascii::kTab) continue;
     uint16_t filled = 0;
     // Refused only when the caller skipped LineHasRoom: the tab then keeps

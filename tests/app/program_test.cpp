@@ -45,6 +45,16 @@ TEST(ProgramTest, AnEmptyAnswerToTheNamePromptEndsWithExitCodeZero) {
   for (int row = 1; row < 25; ++row) EXPECT_EQ(h.AppRow(row), kBlankRow) << "row " << row;
 }
 
+TEST(ProgramTest, AnEmptyFirstArgumentEndsAtOnceWithExitCodeZero) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{""}, {"", "other.txt"}}) {
+    Harness h;
+    // No key is given: a program that asked for one would throw ScriptEnded.
+    EXPECT_EQ(h.RunApp(arguments, ""), 0) << arguments.size() << " argument(s)";
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(h.AppRow(row), kBlankRow) << "row " << row;
+    EXPECT_TRUE(std::filesystem::is_empty(h.HostPath("work"))) << "no file is made";
+  }
+}
+
 TEST(ProgramTest, ATypedNameIsEditedAndSaved) {
   Harness h;
   h.WriteFile("work/typed.txt", "typed\r\n");

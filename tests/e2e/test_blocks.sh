@@ -43,26 +43,18 @@ attribute_of() {
 
 # wait_attribute ROW TEXT ATTRIBUTE: until TEXT on row ROW is drawn so (the
 # terminal may show a screen update in parts).
-wait_attribute() {
-  local waited=0
-  until [ "$(attribute_of "$1" "$2")" = "$3" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    if [ "$waited" -ge 400 ]; then
-      fail "row $1 never showed '$2' in $3: $(attribute_of "$1" "$2")"
-      return 1
-    fi
-  done
-}
+attribute_is() { [ "$(attribute_of "$1" "$2")" = "$3" ]; }
+wait_attribute() { until_true "row $1 to show '$2' in $3" attribute_is "$1" "$2" "$3"; }
 
 printf 'alpha beta gamma\r\nsecond line\r\nthird line\r\n' >"$e2e_work/blocks.txt"
 
-# --- Colour (normal text white on blue, the block bright white on black):
-# mark from the b of beta (F7) to column 6 of the third line
-# (^K^K, the cursor row); copy to the end of the text; save.
+step "a block in colour: marked, copied to the end of the text, saved"
+# Normal text white on blue, the block bright white on black: mark from the
+# b of beta (F7) to column 6 of the third line (^K^K, the cursor row); copy
+# to the end of the text; save.
 normal="fg=37 bg=44 bold=0" block="fg=97 bg=40 bold=0"
 start 25 "$vell" blocks.txt
-wait_for "alpha beta gamma" 20
+wait_for "alpha beta gamma"
 keys Right Right Right Right Right Right F7 Down Down C-k C-k
 wait_attribute 3 "beta gamma" "$block"
 wait_attribute 3 "alpha" "$normal"
@@ -70,23 +62,23 @@ wait_attribute 4 "second line" "$block"
 wait_attribute 5 "third " "$block"  # the cursor row
 wait_attribute 5 "line" "$normal"
 keys C-NPage C-k C-c
-wait_row 8 "^│third +│$" 20
+wait_row 8 "^│third +│$"
 wait_attribute 6 "beta gamma" "$block"  # the cursor row: the copy is the block
 wait_attribute 7 "second line" "$block"
 wait_attribute 8 "third " "$block"
 wait_attribute 3 "beta gamma" "$normal"
 wait_attribute 5 "third " "$normal"
 keys C-k C-d
-expect_eq "saved: exit code" "$(wait_exit 20)" 0
+expect_eq "saved: exit code" "$(wait_exit)" 0
 printf 'alpha beta gamma\r\nsecond line\r\nthird line\r\nbeta gamma\r\nsecond line\r\nthird \032' >"$e2e_work/expected"
 cmp -s "$e2e_work/blocks.txt" "$e2e_work/expected" ||
   fail "the saved file: $(od -c "$e2e_work/blocks.txt" | head -6)"
 
-# --- Without colour: the block is bold, nothing else is, no colour codes.
+step "without colour: the block is bold, nothing else is, no colour codes"
 printf 'alpha beta gamma\r\nsecond line\r\nthird line\r\n' >"$e2e_work/blocks.txt"
 normal="fg=39 bg=49 bold=0" block="fg=39 bg=49 bold=1"
 e2e_env="NO_COLOR=1" start 25 "$vell" blocks.txt
-wait_for "alpha beta gamma" 20
+wait_for "alpha beta gamma"
 keys Right Right Right Right Right Right F7 Down Down C-k C-k
 wait_attribute 3 "beta gamma" "$block"
 wait_attribute 3 "alpha" "$normal"
@@ -97,6 +89,6 @@ if screen_escapes | grep -qE "${esc}\\[([0-9]*;)*(3[0-7]|4[0-7]|9[0-7]|10[0-7])m
   fail "NO_COLOR: colour codes were sent"
 fi
 keys C-k C-q  # marking is no change: no question
-expect_eq "NO_COLOR: exit code" "$(wait_exit 20)" 0
+expect_eq "NO_COLOR: exit code" "$(wait_exit)" 0
 
 finish

@@ -10,8 +10,7 @@ installer="$(dirname "$vell")/vell-install"
 patched="$e2e_work/vell-patched"
 cp "$vell" "$patched"
 
-# --- Keys: ^K X (typed as ^K x) saves and leaves instead of ^K^D; F2 goes
-# to the end of the line instead of End.
+step "keys: ^K X (typed as ^K x) saves and leaves instead of ^K^D; F2 goes to the end of the line instead of End"
 "$installer" "$patched" --bind EndEdit secondary '^Kx' --bind LineEnd primary '<F2>' >"$e2e_work/out" 2>&1 ||
   fail "binding: $(cat "$e2e_work/out")"
 grep -qxF "EndEdit (50) secondary: ^K^D -> ^K^X" "$e2e_work/out" || fail "the change shown: $(cat "$e2e_work/out")"
@@ -34,8 +33,7 @@ expect_eq "^K x: exit code" "$(wait_exit)" 0
 printf '#hello world!?\r\nsecond line\r\n\032' >"$e2e_work/expected"
 cmp -s "$e2e_work/notes.txt" "$e2e_work/expected" || fail "saved by ^K x: $(od -c "$e2e_work/notes.txt" | head -3)"
 
-# --- Delimiters: with the built-in list Ctrl+Right stops after the dot;
-# with "_" alone it stops after the underscore and no more at the dot.
+step "delimiters: with the built-in list Ctrl+Right stops after the dot; with \"_\" alone after the underscore"
 printf 'foo_bar.baz qux\r\n' >"$e2e_work/words.txt"
 start 25 "$vell" words.txt
 wait_for "foo_bar.baz qux"
@@ -61,7 +59,7 @@ expect_eq "new delimiters: exit code" "$(wait_exit)" 0
 printf 'foo_#bar.baz @qux\r\n\032' >"$e2e_work/expected"
 cmp -s "$e2e_work/words.txt" "$e2e_work/expected" || fail "word motion: $(od -c "$e2e_work/words.txt" | head -3)"
 
-# --- A refused change: exit code 2, the program untouched.
+step "a refused change: exit code 2, the program untouched"
 cp "$patched" "$e2e_work/before"
 code=0
 "$installer" "$patched" --unbind EndEdit secondary >"$e2e_work/out" 2>&1 || code=$?
@@ -69,7 +67,7 @@ expect_eq "unbinding the last key of EndEdit: exit code" "$code" 2
 grep -qF "no way to save and leave" "$e2e_work/out" || fail "the refusal: $(cat "$e2e_work/out")"
 cmp -s "$patched" "$e2e_work/before" || fail "a refused change wrote the program"
 
-# --- Back to the defaults: the very bytes that were built.
+step "back to the defaults: the very bytes that were built"
 "$installer" "$patched" --reset >/dev/null 2>&1 || fail "--reset failed"
 cmp -s "$patched" "$vell" || fail "--reset did not give back the built program"
 

@@ -7,20 +7,19 @@
 source "$(dirname "$0")/lib.sh"
 vell="$(realpath "$1")"
 
-# wait_cursor X Y [SECONDS]: until the terminal's cursor stands at column X,
-# row Y (0-based), which it does only for moments while it alternates.
+# wait_cursor X Y: until the terminal's cursor stands at column X, row Y
+# (0-based), which it does only for moments while it alternates: looked at
+# more often than other states.
 wait_cursor() {
-  local limit="${3:-10}" waited=0
+  local deadline=$((SECONDS + e2e_limit))
   until [ "$(T display-message -p -t e2e '#{cursor_x} #{cursor_y}')" = "$1 $2" ]; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fatal "the cursor never stood at column $1, row $2 (it is at $(T display-message -p -t e2e '#{cursor_x} #{cursor_y}'))"
     sleep 0.01
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((limit * 100)) ]; then
-      fail "the cursor never stood at column $1, row $2 (it is at $(T display-message -p -t e2e '#{cursor_x} #{cursor_y}'))"
-      return 1
-    fi
   done
 }
 
+step "a replace answered Y, N and Y, with the cursor alternating; then ^K^D"
 printf 'one cat\r\ntwo cat\r\nthree cat\r\n' >"$e2e_work/pets.txt"
 start 25 "$vell" pets.txt
 wait_for "three cat"
@@ -56,8 +55,9 @@ expect_modes_restored "replace and save"
 printf 'one dog\r\ntwo cat\r\nthree dog\r\n\032' >"$e2e_work/expected"
 cmp -s "$e2e_work/pets.txt" "$e2e_work/expected" || fail "the file saved: $(od -c "$e2e_work/pets.txt" | head -4)"
 
-# --- 2,000 replacements: a few screens' worth of bytes (a full repaint is
-# about 2.5 KB; an update per replacement came to some 145 KB).
+step "2,000 replacements send a few screens' worth of bytes"
+# (A full repaint is about 2.5 KB; an update per replacement came to some
+# 145 KB.)
 for i in $(seq 1 400); do printf 'eeeee %03d\r\n' "$i"; done >"$e2e_work/many.txt"
 e2e_env="VELL_BYTE_LOG=$e2e_work/bytes.log"
 start 25 "$vell" many.txt
@@ -73,7 +73,7 @@ wait_row 2 "^│Options: "
 : >"$e2e_work/bytes.log"
 keys -l gn
 keys Enter
-wait_row 2 "Line 400 +Col 6 " 20
+wait_row 2 "Line 400 +Col 6 "
 sent="$(awk '{ n += $2 } END { print n + 0 }' "$e2e_work/bytes.log")"
 [ "$sent" -le 40000 ] || fail "the replace sent $sent bytes in $(wc -l <"$e2e_work/bytes.log") updates"
 keys C-k C-d

@@ -26,7 +26,7 @@ edit() {
   wait_for "new   "
 }
 
-# The reference: what ^K^D writes after the same keys.
+step "the reference: what ^K^D writes after the same keys"
 printf '%s' "$original" >"$e2e_work/ref.txt"
 start 25 "$vell" ref.txt
 edit
@@ -34,6 +34,7 @@ keys C-k C-d
 expect_eq "reference save: exit code" "$(wait_exit)" 0
 
 for ending in TERM HUP INT QUIT; do
+  step "SIG$ending with changes writes NAME.save"
   rm -f "$e2e_work"/notes.txt*
   printf '%s' "$original" >"$e2e_work/notes.txt"
   start 25 "$vell" notes.txt
@@ -54,7 +55,7 @@ for ending in TERM HUP INT QUIT; do
   expect_eq "SIG$ending: no temporary file" "$leftovers" ""
 done
 
-# --- The copy never replaces an older one.
+step "the copy never replaces an older one"
 start 25 "$vell" notes.txt
 edit
 kill -s TERM "$(program_pid)"
@@ -62,7 +63,7 @@ expect_eq "a second copy: exit code" "$(wait_exit)" 1
 cmp -s "$e2e_work/notes.txt.save.1" "$e2e_work/ref.txt" || fail "the second copy is not notes.txt.save.1"
 cmp -s "$e2e_work/notes.txt.save" "$e2e_work/ref.txt" || fail "the first copy was changed"
 
-# --- An unchanged text writes nothing, and still ends with exit code 1.
+step "an unchanged text writes nothing, and still ends with exit code 1"
 rm -f "$e2e_work"/notes.txt.save*
 start 25 "$vell" notes.txt
 wait_for "first line"
@@ -71,15 +72,16 @@ expect_eq "unchanged: exit code" "$(wait_exit)" 1
 expect_modes_restored "unchanged"
 [ -e "$e2e_work/notes.txt.save" ] && fail "unchanged: a copy was written"
 
-# --- ^C is an editor key, not an interrupt: ^K^Q after it ends normally.
+step "^C is an editor key, not an interrupt: ^K^Q after it ends normally"
 start 25 "$vell" notes.txt
 wait_for "first line"
 keys C-c
 keys C-k C-q
 expect_eq "^C then ^K^Q: exit code" "$(wait_exit)" 0
 
-# --- Other signals: the terminal restored, the end as the signal makes it.
+# Other signals: the terminal restored, the end as the signal makes it.
 for ending in USR1 ALRM; do
+  step "SIG$ending restores the terminal and ends as the signal makes it"
   start 25 "$vell" notes.txt
   edit
   kill -s "$ending" "$(program_pid)"
@@ -88,8 +90,9 @@ for ending in USR1 ALRM; do
   screen | tail -n 1 | grep -q "^PROMPT>" || fail "SIG$ending: the prompt: $(screen | tail -n 1)"
 done
 
-# --- A directory that will not take the copy: it goes to the home directory.
+# A directory that will not take the copy: it goes to the home directory.
 # Run as an unprivileged user, for whom directory permissions count.
+step "a directory that will not take the copy: it goes to the home directory"
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1; then
   mkdir -p "$e2e_work/locked" "$e2e_work/home"
   printf '%s' "$original" >"$e2e_work/locked/notes.txt"

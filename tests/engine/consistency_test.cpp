@@ -4,18 +4,24 @@
 // line, the hardware cursor, the text and the positions kept in it must
 // agree with what a small independent model of the display derives from the
 // text, and at the end every jump must land on its target. A failing session
-// is shrunk to a short script and printed with its seed.
+// is shrunk to a short script, within a time limit, and printed with its seed.
 //
-// VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt).
+// VELL_SESSION_SEEDS=N runs seeds 1..N instead of the fixed ones (a hunt);
+// VELL_SESSION_SEED=N runs seed N alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +56,7 @@ class Random {
 };
 
 struct Session {
+  uint64_t seed = 0;
   std::string text;
   uint16_t blockBegin = 0;
   uint16_t blockEnd = 0;
@@ -130,43 +137,71 @@ std::string Line(Random& r, bool longLines) {
   return s;
 }
 
-const std::vector<std::string> kMoves = {
-    "<Left>",      "<Right>",      "<Up>",        "<Down>",     "<Home>",    "<End>",
-    "<PgUp>",      "<PgDn>",       "<Ctrl-Left>", "<Ctrl-Right>", "<Ctrl-Home>", "<Ctrl-End>",
-    "<Ctrl-PgUp>", "<Ctrl-PgDn>",  "^W",          "^Z",         "^Q^P",
+// The commands the sessions press, by kind: one table, so that a new command
+// joins the sessions by one line here. Within a kind the generator picks by
+// position, so a seed's session stays the same only while new keys go at
+// the end of their kind.
+enum class KeyKind { kMove, kBlockMark, kEdit, kBlockEdit, kToggle, kSearch, kCount };
+struct SessionKey {
+  const char* keys;
+  KeyKind kind;
 };
-const std::vector<std::string> kEdits = {
-    "<Del>", "<Backspace>", "<Enter>", "<Tab>", "^T", "^Y", "^N", "^Q^Y", "^Q^L",
+constexpr SessionKey kSessionKeys[] = {
+    {"<Left>", KeyKind::kMove},       {"<Right>", KeyKind::kMove},      {"<Up>", KeyKind::kMove},
+    {"<Down>", KeyKind::kMove},       {"<Home>", KeyKind::kMove},       {"<End>", KeyKind::kMove},
+    {"<PgUp>", KeyKind::kMove},       {"<PgDn>", KeyKind::kMove},       {"<Ctrl-Left>", KeyKind::kMove},
+    {"<Ctrl-Right>", KeyKind::kMove}, {"<Ctrl-Home>", KeyKind::kMove},  {"<Ctrl-End>", KeyKind::kMove},
+    {"<Ctrl-PgUp>", KeyKind::kMove},  {"<Ctrl-PgDn>", KeyKind::kMove},  {"^W", KeyKind::kMove},
+    {"^Z", KeyKind::kMove},           {"^Q^P", KeyKind::kMove},
+
+    {"<Del>", KeyKind::kEdit},        {"<Backspace>", KeyKind::kEdit},  {"<Enter>", KeyKind::kEdit},
+    {"<Tab>", KeyKind::kEdit},        {"^T", KeyKind::kEdit},           {"^Y", KeyKind::kEdit},
+    {"^N", KeyKind::kEdit},           {"^Q^Y", KeyKind::kEdit},         {"^Q^L", KeyKind::kEdit},
+
+    {"<Ins>", KeyKind::kToggle},      {"^Q^I", KeyKind::kToggle},       {"^O^T", KeyKind::kToggle},
+
+    // Marking, hiding and jumping, which leave the text as movement does; and
+    // copy, move and delete.
+    {"^K^B", KeyKind::kBlockMark},    {"^K^K", KeyKind::kBlockMark},    {"<F7>", KeyKind::kBlockMark},
+    {"<F8>", KeyKind::kBlockMark},    {"^K^T", KeyKind::kBlockMark},    {"^K^H", KeyKind::kBlockMark},
+    {"^Q^B", KeyKind::kBlockMark},    {"^Q^K", KeyKind::kBlockMark},    {"^K0", KeyKind::kBlockMark},
+    {"^K1", KeyKind::kBlockMark},     {"^K2", KeyKind::kBlockMark},     {"^K3", KeyKind::kBlockMark},
+    {"^Q0", KeyKind::kBlockMark},     {"^Q1", KeyKind::kBlockMark},     {"^Q2", KeyKind::kBlockMark},
+    {"^Q3", KeyKind::kBlockMark},
+    {"^K^C", KeyKind::kBlockEdit},    {"^K^V", KeyKind::kBlockEdit},    {"^K^Y", KeyKind::kBlockEdit},
+
+    // Finds and replaces, each with the answers it wants, so that it ends by
+    // itself (a "not found" message takes the <Esc> after it). Those that wait
+    // afterwards let every key test of the search find no key, so that the
+    // window follows each match; the others run with the next keys typed ahead.
+    {"^Q^Fa<Enter><Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fe<Enter>b2<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^F<Enter>G<Enter>", KeyKind::kSearch},
+    {"^Q^Fthe<Enter>uw<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fs<Enter>S<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^F^P^M^P^J<Enter>3<Enter><Esc>", KeyKind::kSearch},
+    {"^Q^Fw<Enter>GB<Enter><idle:50>", KeyKind::kSearch},
+    {"^Q^Aa<Enter>xy<Enter>GN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Ae<Enter>^A<Enter>GN<Enter>", KeyKind::kSearch},
+    {"^Q^A ^P^M^P^J<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>", KeyKind::kSearch},  // blanks before a line end
+    {"^Q^Ab<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^A^P^M^P^J<Enter>,<Enter>N3<Enter><idle:300><Esc>", KeyKind::kSearch},
+    {"^Q^Ai<Enter>I<Enter>2<Enter>yn<Esc>", KeyKind::kSearch},
+    {"^Q^Ao<Enter>0<Enter>LGN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Aw<Enter>ww<Enter>BGN<Enter><idle:300>", KeyKind::kSearch},
+    {"^Q^Ac<Enter>^P^I<Enter>GNU<Enter>", KeyKind::kSearch},
+    {"^L<Esc>", KeyKind::kSearch},
 };
-const std::vector<std::string> kToggles = {"<Ins>", "^Q^I", "^O^T"};
-// Marking, hiding and jumping, which leave the text as movement does; and
-// copy, move and delete.
-const std::vector<std::string> kBlockMarks = {"^K^B", "^K^K", "<F7>", "<F8>", "^K^T", "^K^H", "^Q^B", "^Q^K",
-                                              "^K0",  "^K1",  "^K2",  "^K3",  "^Q0",  "^Q1",  "^Q2",  "^Q3"};
-const std::vector<std::string> kBlockEdits = {"^K^C", "^K^V", "^K^Y"};
-// Finds and replaces, each with the answers it wants, so that it ends by
-// itself (a "not found" message takes the <Esc> after it). Those that wait
-// afterwards let every key test of the search find no key, so that the
-// window follows each match; the others run with the next keys typed ahead.
-const std::vector<std::string> kSearches = {
-    "^Q^Fa<Enter><Enter><Esc>",
-    "^Q^Fe<Enter>b2<Enter><Esc>",
-    "^Q^F<Enter>G<Enter>",
-    "^Q^Fthe<Enter>uw<Enter><Esc>",
-    "^Q^Fs<Enter>S<Enter><Esc>",
-    "^Q^F^P^M^P^J<Enter>3<Enter><Esc>",
-    "^Q^Fw<Enter>GB<Enter><idle:50>",
-    "^Q^Aa<Enter>xy<Enter>GN<Enter><idle:300>",
-    "^Q^Ae<Enter>^A<Enter>GN<Enter>",
-    "^Q^A ^P^M^P^J<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>",  // blanks before a line end
-    "^Q^Ab<Enter>^P^M^P^J<Enter>GN<Enter><idle:300>",
-    "^Q^A^P^M^P^J<Enter>,<Enter>N3<Enter><idle:300><Esc>",
-    "^Q^Ai<Enter>I<Enter>2<Enter>yn<Esc>",
-    "^Q^Ao<Enter>0<Enter>LGN<Enter><idle:300>",
-    "^Q^Aw<Enter>ww<Enter>BGN<Enter><idle:300>",
-    "^Q^Ac<Enter>^P^I<Enter>GNU<Enter>",
-    "^L<Esc>",
-};
+
+// The keys of one kind, in table order.
+const std::vector<std::string>& KeysOf(KeyKind kind) {
+  static const auto table = [] {
+    std::vector<std::vector<std::string>> byKind(static_cast<size_t>(KeyKind::kCount));
+    for (const SessionKey& key : kSessionKeys) byKind[static_cast<size_t>(key.kind)].emplace_back(key.keys);
+    return byKind;
+  }();
+  return table[static_cast<size_t>(kind)];
+}
 
 std::vector<std::string> Script(Random& r, bool edits) {
   // Pauses let the redraw pass run (whole or in part) between keys.
@@ -176,20 +211,20 @@ std::vector<std::string> Script(Random& r, bool edits) {
     const int kind = r.Below(100);
     if (kind < 38 || (!edits && kind < 88)) {
       // Runs of the same movement reach the window's edges.
-      const std::string& key = r.Pick(kMoves);
+      const std::string& key = r.Pick(KeysOf(KeyKind::kMove));
       for (int k = r.Chance(20) ? 1 + r.Below(30) : 1; k > 0; --k) keys.push_back(key);
     } else if (kind < 45 || !edits) {
-      keys.push_back(r.Pick(kBlockMarks));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kBlockMark)));
     } else if (kind < 61) {
-      keys.push_back(r.Pick(kEdits));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kEdit)));
     } else if (kind < 66) {
-      keys.push_back(r.Pick(kBlockEdits));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kBlockEdit)));
     } else if (kind < 71) {
-      keys.push_back(r.Pick(kToggles));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kToggle)));
     } else if (kind < 74) {
       keys.push_back("<Esc>");
     } else if (kind < 80) {
-      keys.push_back(r.Pick(kSearches));
+      keys.push_back(r.Pick(KeysOf(KeyKind::kSearch)));
     } else {
       std::string w = r.Chance(10) ? std::string(1 + r.Below(80), 'w') : Word(r);
       if (r.Chance(5)) w += r.Chance(50) ? "\xe9" : "\xff";
@@ -213,6 +248,7 @@ std::vector<std::string> Script(Random& r, bool edits) {
 Session MakeSession(uint64_t seed) {
   Random r(seed);
   Session s;
+  s.seed = seed;
   const bool longLines = r.Chance(25);
   const int lines = r.Chance(10) ? r.Below(3) : r.Below(70);
   for (int i = 0; i < lines; ++i) {
@@ -235,13 +271,15 @@ std::string Joined(const std::vector<std::string>& keys) {
   return s;
 }
 
+// Whether the session presses only keys that leave the text as it is:
+// movement and block marking.
 bool MovesOnly(const Session& s) {
   for (const auto& run : s.runs) {
     for (const std::string& k : run) {
-      bool move = false;
-      for (const std::string& m : kMoves) move = move || k == m;
-      for (const std::string& m : kBlockMarks) move = move || k == m;
-      if (!move) return false;
+      const SessionKey* key = std::find_if(std::begin(kSessionKeys), std::end(kSessionKeys),
+                                           [&](const SessionKey& c) { return k == c.keys; });
+      if (key == std::end(kSessionKeys) || (key->kind != KeyKind::kMove && key->kind != KeyKind::kBlockMark))
+        return false;
     }
   }
   return true;
@@ -386,8 +424,69 @@ std::optional<std::string> CheckJumps(Harness& h) {
   return std::nullopt;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A session that never ends (a loop in the engine that reads no key) would
+// run silently into CTest's time limit: once one session has run this long,
+// the watchdog names its seed and ends the test program.
+constexpr auto kSessionLimit = std::chrono::seconds(10);
+
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void SessionStarts(uint64_t seed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seed_ = seed;
+    since_ = Clock::now();
+  }
+  void SessionEnds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    since_.reset();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      if (since_ && Clock::now() - *since_ > kSessionLimit) {
+        std::fprintf(stderr, "seed %llu: a session has run for %lld s without ending (a loop in the engine?)\n",
+                     static_cast<unsigned long long>(seed_),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kSessionLimit).count()));
+        std::_Exit(1);
+      }
+      wake_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  uint64_t seed_ = 0;
+  std::optional<Clock::time_point> since_;
+  std::thread thread_;  // last: starts once the members it reads exist
+};
+
+Watchdog* g_watchdog = nullptr;  // while the test runs
+
+std::optional<std::string> CheckSession(const Session& s);
+
 // Runs the session; returns the first disagreement found, or nothing.
 std::optional<std::string> Check(const Session& s) {
+  if (g_watchdog) g_watchdog->SessionStarts(s.seed);
+  std::optional<std::string> fault = CheckSession(s);
+  if (g_watchdog) g_watchdog->SessionEnds();
+  return fault;
+}
+
+std::optional<std::string> CheckSession(const Session& s) {
   Harness h;
   h.SetText(s.text);
   h.cb.blockBegin = s.blockBegin;
@@ -545,14 +644,26 @@ std::optional<std::string> Check(const Session& s) {
   return CheckJumps(h);
 }
 
+// How long one run of the test may spend shrinking, all its failing seeds
+// together: a regression that fails every session still reports within
+// seconds, with the smallest sessions found by then.
+constexpr auto kShrinkBudget = std::chrono::seconds(10);
+
+struct Shrunk {
+  Session session;
+  bool complete = true;  // false: the deadline came first
+};
+
 // Shrinks a failing session: fewer keys, then fewer text lines, while it
-// still fails.
-Session Shrink(Session s) {
+// still fails, until nothing more can go or the deadline passes.
+Shrunk Shrink(Session s, Clock::time_point deadline) {
+  const auto late = [&] { return Clock::now() >= deadline; };
   for (bool progress = true; progress;) {
     progress = false;
     for (size_t run = 0; run < s.runs.size(); ++run) {
       for (size_t chunk = s.runs[run].size(); chunk > 0; chunk /= 2) {
         for (size_t i = 0; i + chunk <= s.runs[run].size();) {
+          if (late()) return {s, false};
           Session t = s;
           auto& keys = t.runs[run];
           keys.erase(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i + chunk));
@@ -567,6 +678,7 @@ Session Shrink(Session s) {
     }
     std::vector<std::string> lines = SplitLines(s.text);
     for (size_t i = 0; i < lines.size() && lines.size() > 1;) {
+      if (late()) return {s, false};
       std::vector<std::string> fewer = lines;
       fewer.erase(fewer.begin() + static_cast<long>(i));
       Session t = s;
@@ -583,17 +695,31 @@ Session Shrink(Session s) {
       }
     }
   }
-  return s;
+  return {s, true};
 }
 
-void CheckSeed(uint64_t seed) {
+// Runs one seed's session; a failure reports the seed and the session shrunk
+// within the time left until `deadline` (set when the first seed fails).
+void CheckSeed(uint64_t seed, std::optional<Clock::time_point>& deadline) {
   const Session s = MakeSession(seed);
   const std::optional<std::string> fault = Check(s);
   if (!fault) return;
-  const Session small = Shrink(s);
   std::ostringstream m;
-  m << "seed " << seed << ": " << *fault << "\nshrunk to: " << Check(small).value_or("(passes)")
-    << "\n  text \"" << Visible(small.text) << "\"";
+  m << "seed " << seed << " (VELL_SESSION_SEED=" << seed << " runs it alone): " << *fault;
+  if (!deadline) deadline = Clock::now() + kShrinkBudget;
+  if (Clock::now() >= *deadline) {
+    m << "\nnot shrunk: the time for shrinking is spent";
+    ADD_FAILURE() << m.str();
+    return;
+  }
+  const Shrunk shrunk = Shrink(s, *deadline);
+  const Session& small = shrunk.session;
+  size_t keys = 0;
+  for (const auto& run : small.runs) keys += run.size();
+  const size_t lines = SplitLines(small.text).size();
+  m << "\nshrunk to " << keys << (keys == 1 ? " key" : " keys") << " and " << lines << (lines == 1 ? " line" : " lines")
+    << (shrunk.complete ? "" : " (stopped by the time limit, not the smallest)") << ": "
+    << Check(small).value_or("(passes)") << "\n  text \"" << Visible(small.text) << "\"";
   if (small.blockShown || small.blockBegin != small.blockEnd)
     m << "\n  block " << small.blockBegin << ".." << small.blockEnd << (small.blockShown ? " shown" : " hidden");
   for (size_t run = 0; run < small.runs.size(); ++run) m << "\n  run " << run + 1 << ": " << Joined(small.runs[run]);
@@ -601,13 +727,24 @@ void CheckSeed(uint64_t seed) {
 }
 
 TEST(Consistency, WindowStatusCursorAndTextAgreeAfterRandomSessions) {
+  Watchdog watchdog;
+  g_watchdog = &watchdog;
+  struct Unset {
+    ~Unset() { g_watchdog = nullptr; }
+  } unset;
+  std::optional<Clock::time_point> deadline;
+  if (const char* one = std::getenv("VELL_SESSION_SEED")) {
+    CheckSeed(std::strtoull(one, nullptr, 10), deadline);
+    return;
+  }
   if (const char* hunt = std::getenv("VELL_SESSION_SEEDS")) {
     const long count = std::strtol(hunt, nullptr, 10);
-    for (long seed = 1; seed <= count; ++seed) CheckSeed(static_cast<uint64_t>(seed));
+    for (long seed = 1; seed <= count; ++seed) CheckSeed(static_cast<uint64_t>(seed), deadline);
     return;
   }
   // A few plain seeds, and seeds whose sessions once found faults.
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u, 68798u}) CheckSeed(seed);
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 123u, 373u, 389u, 500u, 863u, 1501u, 2700u, 3553u, 68798u})
+    CheckSeed(seed, deadline);
 }
 
 }  // namespace

@@ -15,6 +15,18 @@
 #include "support/harness.h"
 
 namespace vell::engine {
+
+// How a failed check shows what GetCommand read (found by argument-dependent
+// lookup, so it lives in the namespace of KeyCommand).
+void PrintTo(KeyCommand::Kind kind, std::ostream* os) {
+  switch (kind) {
+    case KeyCommand::Kind::Nothing: *os << "nothing"; return;
+    case KeyCommand::Kind::Character: *os << "a character"; return;
+    case KeyCommand::Kind::Command: *os << "a command"; return;
+  }
+  *os << "?";
+}
+
 namespace {
 
 using Kind = KeyCommand::Kind;
@@ -143,6 +155,12 @@ TEST_F(InRun, GetCommandResults) {
       {"^]", Kind::Nothing, 0},
       {"^Kz", Kind::Nothing, 0},
       {"^Q^Q", Kind::Nothing, 0},
+      // An extended key that completes nothing goes whole, its scan code
+      // with it: no "K" typed, no ^Y (19h, the scan code of Alt-P) run.
+      {"^Q<Left>", Kind::Nothing, 0},
+      {"^Q<Up>", Kind::Nothing, 0},
+      {"^K<F10>", Kind::Nothing, 0},
+      {"^K<Alt-P>", Kind::Nothing, 0},
   };
   for (const auto& c : cases) {
     h.host.Append(c.keys);
@@ -167,7 +185,7 @@ TEST_F(InRun, PendingKeysShowOnlyWhileTheUserWaits) {
   EXPECT_EQ(GetCommand(*e).kind, Kind::Nothing);
   EXPECT_EQ(StatusRow(3), "^Kz");
   EXPECT_EQ(wa().prefixWidth, 4);
-  EXPECT_EQ(h.ScreenAttrs(1)[1], wa().video.attributeSet[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(h.ScreenAttrs(1)[1], wa().video.attributeSet[ATTR_NORMAL]);
 }
 
 TEST_F(InRun, AnExitTypedWhileOutputIsOffStillDrawsTheEndOfTheRun) {
@@ -209,7 +227,7 @@ TEST(EditLoopTest, DroppedPrefixIsBlankedAtTheNextPass) {
   // The first pause lets the status line be drawn whole before the keys.
   EXPECT_EQ(h.Run("<idle:200>^K<idle:2>z^Kq"), 0);
   EXPECT_EQ(h.ScreenRow(1).substr(1, 4), "    ");
-  EXPECT_EQ(h.ScreenAttrs(1)[1], h.CurrentEngine().wa.video.attributeSet[ATTR_LOW]);
+  EXPECT_ATTRIBUTE_EQ(h.ScreenAttrs(1)[1], h.CurrentEngine().wa.video.attributeSet[ATTR_LOW]);
 }
 
 TEST(EditLoopTest, QueuedExitEndsTheRunWithoutWaitingForTheKeyboard) {

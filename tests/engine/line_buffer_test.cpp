@@ -4,6 +4,7 @@
 // line navigation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,8 @@ struct FetchCase {
   uint8_t length;       // lineLength
 };
 
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
+
 class Fetch : public ::testing::TestWithParam<FetchCase> {};
 
 TEST_P(Fetch, ExpandsTabsAndEndsAtTheCr) {
@@ -78,6 +81,8 @@ struct LongCase {
   bool broken;
   std::string firstLine;  // the cursor line's text afterwards
 };
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
 class LongLine : public ::testing::TestWithParam<LongCase> {};
 
@@ -334,6 +339,8 @@ struct RoomCase {
   bool room;
 };
 
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+
 class Room : public ::testing::TestWithParam<RoomCase> {};
 
 TEST_P(Room, CountsTheLineAsReTabbed) {
@@ -401,6 +408,57 @@ TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
   StoreLineTrimmed(e);
   EXPECT_EQ(e.wa.control.blockBegin, kTextStart + 4);
   EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
+}
+
+// Re-tabbing looks only from the first place the tab fill can be wrong:
+// after random edits, with block boundaries on tabs, on fill and elsewhere,
+// it leaves the buffer and the boundaries as re-tabbing the whole line does.
+TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
+  Harness h;
+  h.SetText("a\tbc\t\td\tef\r\nnext");
+  h.cb.modeFlags |= MF_BLOCK;
+  Engine e = h.BeginTestRun();
+  auto retabAll = [&e] {
+    uint8_t* line = e.wa.lineBuffer;
+    for (uint16_t i = 0; i < kLineBufferSize; ++i) {
+      while (line[i] == 0) LineDeleteAt(e, i);
+    }
+    for (uint16_t c = 0; c <= kLastCursorColumn; ++c) {
+      if (line[c] != '\t') continue;
+      uint16_t filled = 0;
+      while (filled < 7 - c % 8 && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = 0;
+      c = static_cast<uint16_t>(c + filled);
+    }
+  };
+  uint32_t seed = 16;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const auto at = static_cast<uint16_t>(next(40));
+    if (next(3) == 0) {
+      LineDeleteAt(e, at);
+    } else if (LineInsertAt(e, at)) {
+      e.wa.lineBuffer[at] = next(4) == 0 ? '\t' : static_cast<uint8_t>('a' + next(26));
+    }
+    e.wa.lineBlockFlags = LB_BEGIN_IN_LINE | LB_END_IN_LINE;
+    e.wa.lineBlockBegin = LineBufferPos(static_cast<uint16_t>(next(30)));
+    e.wa.lineBlockEnd = LineBufferPos(static_cast<uint16_t>(30 + next(30)));
+    std::array<uint8_t, kLineBufferSize> before;
+    std::copy_n(e.wa.lineBuffer, kLineBufferSize, before.begin());
+    const LinePos begin = e.wa.lineBlockBegin, end = e.wa.lineBlockEnd;
+    retabAll();
+    const std::string whole = Columns(e, 0, kLineBufferSize);
+    const LinePos wholeBegin = e.wa.lineBlockBegin, wholeEnd = e.wa.lineBlockEnd;
+    std::copy(before.begin(), before.end(), e.wa.lineBuffer);
+    e.wa.lineBlockBegin = begin;
+    e.wa.lineBlockEnd = end;
+    RetabLine(e);
+    ASSERT_EQ(Columns(e, 0, kLineBufferSize), whole) << "step " << step;
+    ASSERT_EQ(e.wa.lineBlockBegin, wholeBegin) << "step " << step;
+    ASSERT_EQ(e.wa.lineBlockEnd, wholeEnd) << "step " << step;
+  }
 }
 
 TEST(LineBuffer, LineNavigation) {

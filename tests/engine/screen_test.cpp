@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/memory_map.h"
 #include "platform/scripted_host.h"
+#include "support/printing.h"
 
 namespace vell::engine {
 namespace {
@@ -119,9 +120,9 @@ TEST(ScreenStartTest, ModeChoosesAttributesRightColumnAndAddressing) {
     const VideoState& v = s.wa.video;
     EXPECT_EQ(v.videoModeInUse, c.modeInUse);
     EXPECT_EQ(s.machine.video.GetMode(), c.modeInUse);
-    EXPECT_EQ(std::vector<uint8_t>(v.attributeSet, v.attributeSet + 4),
-              std::vector<uint8_t>(c.attributes, c.attributes + 4));
-    EXPECT_EQ(v.currentAttribute, c.attributes[0]);
+    EXPECT_EQ(test::Attrs(std::vector<uint8_t>(v.attributeSet, v.attributeSet + 4)),
+              test::Attrs(std::vector<uint8_t>(c.attributes, c.attributes + 4)));
+    EXPECT_ATTRIBUTE_EQ(v.currentAttribute, c.attributes[0]);
     EXPECT_EQ(v.attributeIndex, 0);
     EXPECT_EQ(v.colourScreen, c.colour ? 0xFF : 0x00);
     EXPECT_EQ(v.areaOrigin.column, 0);
@@ -152,7 +153,7 @@ TEST(ScreenStartTest, VideoStartSelectsTheNormalAttributeOfTheNewSetEvenAtIndexZ
   Screen s;
   s.wa.screenSettings.videoMode = 0;
   VideoStart(s.e);
-  EXPECT_EQ(s.wa.video.currentAttribute, kBw[0]);
+  EXPECT_ATTRIBUTE_EQ(s.wa.video.currentAttribute, kBw[0]);
 }
 
 TEST(ScreenOutputTest, TextWrapsAtTheAreaEdgeAndScrollsOnlyTheArea) {
@@ -170,7 +171,7 @@ TEST(ScreenOutputTest, TextWrapsAtTheAreaEdgeAndScrollsOnlyTheArea) {
   EXPECT_EQ(s.Row(6).substr(9, 7), ".hijkl.");
   EXPECT_EQ(s.Row(7).substr(9, 7), ".mnop .");
   EXPECT_EQ(s.Row(8), std::string(80, '.'));
-  EXPECT_EQ(s.Attr(7, 14), kColour[ATTR_LOW]) << "the scrolled-in row takes the current attribute";
+  EXPECT_ATTRIBUTE_EQ(s.Attr(7, 14), kColour[ATTR_LOW]) << "the scrolled-in row takes the current attribute";
   EXPECT_EQ(s.Cursor().column, 14);
   EXPECT_EQ(s.Cursor().row, 7);
   EXPECT_EQ(CursorInArea(s.e).column, 4);
@@ -207,10 +208,10 @@ TEST(ScreenOutputTest, MarkedTextShowsMarkedLettersInTheNormalAttribute) {
   SetCursor(s.e, 0, 0);
   WriteMarkedText(s.e, "Replace (\xD9/\xCE): \x80");
   EXPECT_EQ(s.Row(0).substr(0, 16), "Replace (Y/N):  ");
-  EXPECT_EQ(s.Attr(0, 8), kColour[ATTR_LOW]);
-  EXPECT_EQ(s.Attr(0, 9), kColour[ATTR_NORMAL]);
-  EXPECT_EQ(s.Attr(0, 10), kColour[ATTR_LOW]);
-  EXPECT_EQ(s.Attr(0, 11), kColour[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(0, 8), kColour[ATTR_LOW]);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(0, 9), kColour[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(0, 10), kColour[ATTR_LOW]);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(0, 11), kColour[ATTR_NORMAL]);
   EXPECT_EQ(s.Cursor().column, 15) << "80h only switches the attribute";
   EXPECT_EQ(s.wa.video.attributeIndex, ATTR_NORMAL);
 
@@ -280,7 +281,7 @@ TEST(ScreenRowsTest, ClearAreaBlanksTheAreaOrRestoresTheModeChangedBehindItsBack
   ClearArea(s.e);
   EXPECT_EQ(s.Row(4), std::string(80, '.'));
   EXPECT_EQ(s.Row(6).substr(9, 7), ".     .");
-  EXPECT_EQ(s.Attr(6, 10), kColour[ATTR_MESSAGE]);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(6, 10), kColour[ATTR_MESSAGE]);
   EXPECT_EQ(s.Cursor().column, 10);
   EXPECT_EQ(s.Cursor().row, 5);
 
@@ -292,7 +293,7 @@ TEST(ScreenRowsTest, ClearAreaBlanksTheAreaOrRestoresTheModeChangedBehindItsBack
   EXPECT_EQ(s.wa.video.areaOrigin.column, 0);
   EXPECT_EQ(s.wa.video.areaOrigin.row, 0);
   EXPECT_EQ(s.wa.video.areaExtent.column, 79);
-  EXPECT_EQ(s.wa.video.currentAttribute, kColour[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(s.wa.video.currentAttribute, kColour[ATTR_NORMAL]);
 }
 
 TEST(ScreenPromptTest, ConfirmYesNoTakesOnlyYOrNFromTheKeyboard) {
@@ -362,7 +363,7 @@ TEST(ScreenMiscTest, OutputSwitchSilencesTheLayerButNotDirectStores) {
   const uint8_t cells[] = {'o', 0x1E, 'k', 0x1E};
   StoreCells(s.e, 2 * 80 * 3, cells, 2);
   EXPECT_EQ(s.Row(3).substr(0, 3), "ok.");
-  EXPECT_EQ(s.Attr(3, 1), 0x1E);
+  EXPECT_ATTRIBUTE_EQ(s.Attr(3, 1), 0x1E);
 }
 
 TEST(ScreenMiscTest, DirectStoresGoToTheMonochromeSegmentWithoutRetraceWait) {

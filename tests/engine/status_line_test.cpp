@@ -76,7 +76,7 @@ TEST(StatusLineTest, OptionalPartsNeedRoomInTheWindow) {
         << "lastColumn " << int{c.lastColumn};
     const uint8_t low = h.CurrentEngine().wa.video.attributeSet[ATTR_LOW];
     for (int column = 0; column <= c.lastColumn; ++column) {
-      ASSERT_EQ(StatusAttr(h, column), low) << "column " << column;
+      ASSERT_ATTRIBUTE_EQ(StatusAttr(h, column), low) << "column " << column;
     }
   }
 }
@@ -275,6 +275,8 @@ TEST_F(Prompt, EditingAndRecall) {
       {"hello", "^P^A<Enter>", "\x01", "Find: ^A"},
       {"", "a^P<Left>b<Enter>", "ab", "Find: ab"},
       {"", "a^Kzb^Y<Enter>", "ab", "Find: ab"},
+      // Alt-Y's scan code 15h is ^U: it must not abandon the prompt.
+      {"", "a^Q<Left>^K<Alt-Y>b<Enter>", "ab", "Find: ab"},
       // Any other first key, even one that does nothing, keeps the offered answer.
       {"hello", "^Kzx<Enter>", "hellox", "Find: hellox"},
       {"hello", "<Up>x<Enter>", "hellox", "Find: hellox"},
@@ -296,9 +298,9 @@ TEST_F(Prompt, QuestionLowAnswerNormal) {
   Engine e = Ask("ab", "<Enter>");
   ReadAnswer(e, &e.wa.findString.capacity);
   const uint8_t* set = e.wa.video.attributeSet;
-  for (int column = 0; column < 6; ++column) EXPECT_EQ(StatusAttr(h, column), set[ATTR_LOW]) << column;
-  EXPECT_EQ(StatusAttr(h, 6), set[ATTR_NORMAL]);
-  EXPECT_EQ(StatusAttr(h, 7), set[ATTR_NORMAL]);
+  for (int column = 0; column < 6; ++column) EXPECT_ATTRIBUTE_EQ(StatusAttr(h, column), set[ATTR_LOW]) << column;
+  EXPECT_ATTRIBUTE_EQ(StatusAttr(h, 6), set[ATTR_NORMAL]);
+  EXPECT_ATTRIBUTE_EQ(StatusAttr(h, 7), set[ATTR_NORMAL]);
   h.EndTestRun();
 }
 
@@ -326,7 +328,7 @@ TEST_F(Prompt, CtrlUAbandonsTheCommand) {
   std::string expected = "*** INTERRUPTED. Press <ESC>";
   expected.resize(78, ' ');
   EXPECT_EQ(StatusRow(h), expected);
-  EXPECT_EQ(StatusAttr(h, 0), e.wa.video.attributeSet[ATTR_MESSAGE]);
+  EXPECT_ATTRIBUTE_EQ(StatusAttr(h, 0), e.wa.video.attributeSet[ATTR_MESSAGE]);
   EXPECT_TRUE(h.host.ScriptDone());
   EXPECT_NE(e.wa.statusDrawn, 0xFF) << "the status line is redrawn afterwards";
   h.EndTestRun();

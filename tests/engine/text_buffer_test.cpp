@@ -80,6 +80,8 @@ struct MoveCase {
   uint16_t expected;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class PositionMove : public TextChange, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(PositionMove, FollowsTheChange) {
@@ -141,6 +143,8 @@ struct SpaceCase {
   const char* statusRow;  // what the status row starts with; "" for no message
   bool hold;
 };
+
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
 
 class SpaceCheck : public TextChange, public ::testing::WithParamInterface<SpaceCase> {};
 

@@ -69,6 +69,8 @@ struct BlockCase {
   bool shown;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 class BlockHighlight : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(BlockHighlight, RunsFromItsBeginToTheRightEdgeAndOnToItsEnd) {
@@ -106,6 +108,8 @@ struct TrimmedBoundaryCase {
   uint16_t blockEnd;
   const char* roles;  // of row 1 once the cursor has left it
 };
+
+void PrintTo(const TrimmedBoundaryCase& c, std::ostream* os) { *os << c.name; }
 
 class TrimmedBoundary : public ::testing::TestWithParam<TrimmedBoundaryCase> {};
 
@@ -180,6 +184,8 @@ struct CloseRowCase {
   uint16_t column;
   int shownFrom;  // the line on row 2
 };
+
+void PrintTo(const CloseRowCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosingTheCursorRow : public Scrolling, public ::testing::WithParamInterface<CloseRowCase> {};
 

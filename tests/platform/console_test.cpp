@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
+#include "support/printing.h"
 
 namespace vell::platform {
 namespace {
@@ -59,9 +60,9 @@ TEST_F(ConsoleTest, WriteWrapsAtTheLastColumnAndScrollsAtTheBottom) {
   console.GotoXY(79, 25);
   console.Write("XYZ");
   EXPECT_EQ(video.RowText(23).substr(78), "XY");
-  EXPECT_EQ(video.RowAttributes(23)[78], 0x1F);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(23)[78], 0x1F);
   EXPECT_EQ(video.RowText(24).substr(0, 2), "Z ");
-  EXPECT_EQ(video.RowAttributes(24)[5], 0x1F) << "the new row is blank in the attribute";
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(24)[5], 0x1F) << "the new row is blank in the attribute";
   EXPECT_NE(video.RowText(0).substr(0, 3), "top");
 
   console.Write("\rA\r\nB");
@@ -76,8 +77,8 @@ TEST_F(ConsoleTest, GotoXYIsOneBasedAndClearsWorkFromTheCursor) {
   console.attribute = 0x70;
   console.ClearToEndOfLine();
   EXPECT_EQ(video.RowText(0), std::string(10, '#') + std::string(70, ' '));
-  EXPECT_EQ(video.RowAttributes(0)[79], 0x70);
-  EXPECT_EQ(video.RowAttributes(0)[9], 0x07);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(0)[79], 0x70);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(0)[9], 0x07);
   uint8_t row, column;
   Cursor(row, column);
   EXPECT_EQ(row, 0);
@@ -86,7 +87,7 @@ TEST_F(ConsoleTest, GotoXYIsOneBasedAndClearsWorkFromTheCursor) {
   console.GotoXY(5, 20);
   console.ClearScreen();
   EXPECT_EQ(video.RowText(0), std::string(80, ' '));
-  EXPECT_EQ(video.RowAttributes(24)[0], 0x70);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(24)[0], 0x70);
   Cursor(row, column);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(column, 0);

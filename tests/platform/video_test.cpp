@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/memory_map.h"
 #include "platform/scripted_host.h"
+#include "support/printing.h"
 
 namespace vell::platform {
 namespace {
@@ -48,9 +49,9 @@ TEST_F(VideoTest, TeletypeWrapsAtRightEdgeAndScrollsAtBottom) {
 
   EXPECT_EQ(video.RowText(0)[0], 'S');
   EXPECT_EQ(video.RowText(23).substr(78), "AB");
-  EXPECT_EQ(video.RowAttributes(23)[78], 0x1E);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(23)[78], 0x1E);
   EXPECT_EQ(video.RowText(24), "C" + std::string(79, ' '));
-  EXPECT_EQ(video.RowAttributes(24)[1], 0x1E) << "new row takes the attribute at the cursor";
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(24)[1], 0x1E) << "new row takes the attribute at the cursor";
   EXPECT_EQ(CursorRow(), 24);
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(machine.probes.biosCellsWritten, 3u + 2 + 80);
@@ -85,7 +86,7 @@ TEST_F(VideoTest, WriteCharAttrRunsIntoNextRowWithoutMovingCursor) {
   video.WriteCharAttr('x', 0x70, 4);
   EXPECT_EQ(video.RowText(3).substr(78), "xx");
   EXPECT_EQ(video.RowText(4).substr(0, 3), "xx ");
-  EXPECT_EQ(video.RowAttributes(4)[1], 0x70);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(4)[1], 0x70);
   EXPECT_EQ(CursorRow(), 3);
   EXPECT_EQ(CursorColumn(), 78);
 }
@@ -97,6 +98,8 @@ struct ScrollCase {
   uint8_t lines;
   const char* windowColumn;  // column 10 of rows 2..5 afterwards
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowScroll : public VideoTest, public ::testing::WithParamInterface<ScrollCase> {};
 
@@ -116,7 +119,7 @@ TEST_P(WindowScroll, MovesOnlyTheWindowAndFillsWithAttribute) {
     EXPECT_EQ(text[19], c.windowColumn[i]);
     EXPECT_EQ(text[9], 'a' + row) << "left of the window";
     EXPECT_EQ(text[20], 'a' + row) << "right of the window";
-    EXPECT_EQ(video.RowAttributes(row)[10], c.windowColumn[i] == ' ' ? 0x4F : 0x07);
+    EXPECT_ATTRIBUTE_EQ(video.RowAttributes(row)[10], c.windowColumn[i] == ' ' ? 0x4F : 0x07);
   }
   EXPECT_EQ(video.RowText(1)[10], 'b');
   EXPECT_EQ(video.RowText(6)[10], 'g');
@@ -190,7 +193,7 @@ TEST_F(VideoTest, StatusPortBit0AlternatesSoRetraceWaitsEnd) {
 TEST_F(VideoTest, StoreCellIsCountedAndVisible) {
   video.StoreCell(kColourVideoSegment, 2 * (80 * 2 + 5), 'Z', 0x1F);
   EXPECT_EQ(video.RowText(2)[5], 'Z');
-  EXPECT_EQ(video.RowAttributes(2)[5], 0x1F);
+  EXPECT_ATTRIBUTE_EQ(video.RowAttributes(2)[5], 0x1F);
   EXPECT_EQ(machine.probes.videoCellsStored, 1u);
   EXPECT_EQ(machine.probes.biosCellsWritten, 0u);
 }

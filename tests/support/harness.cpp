@@ -186,14 +186,4 @@ SmallFileLimit::~SmallFileLimit() {
   std::signal(SIGXFSZ, previousHandler_);
 }
 
-std::string Attrs(const std::vector<uint8_t>& attributes) {
-  std::string text;
-  char cell[4];
-  for (uint8_t a : attributes) {
-    std::snprintf(cell, sizeof cell, "%02X ", a);
-    text += cell;
-  }
-  return text;
-}
-
 }  // namespace vell::test

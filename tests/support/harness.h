@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
+#include "support/printing.h"
 
 namespace vell::test {
 
@@ -112,8 +113,5 @@ class SmallFileLimit {
   uint64_t savedLimit_ = 0;
   void (*previousHandler_)(int) = nullptr;
 };
-
-// Attributes as hex, for messages in test failures.
-std::string Attrs(const std::vector<uint8_t>& attributes);
 
 }  // namespace vell::test

@@ -5,31 +5,122 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/terminal_cp437.h"
 #include "platform/terminal_screen.h"
+#include "support/printing.h"
 
 namespace vell::platform {
 namespace {
 
-// A terminal with autowrap off that understands what the renderer sends:
-// CUP, CUF, ED 2, SGR (kept per cell as the whole sequence), DEC private
-// modes (ignored), the G0 designations of ASCII and of the line-drawing set,
-// CR, LF and UTF-8 text. Anything else fails the test. A character shown
-// from the line-drawing set is kept as kLineDrawing + its code.
+using test::AttributeName;
+using test::TerminalText;
+
+// A terminal with autowrap off that understands what the renderer sends,
+// and nothing else (anything else fails the test): CUP, CUU, CUD, CUF, CUB,
+// CHA, VPA, ED 2, EL, ECH, ICH, DCH, IL, DL, DECSTBM, SGR (kept per cell as
+// the pen it sets), DEC private modes (ignored), DECSC and DECRC (the cursor
+// and the pen, and the character set), the G0 designations of ASCII and of
+// the line-drawing set, CR, LF, BS and UTF-8 text. A character shown from
+// the line-drawing set is kept as kLineDrawing + its code.
+// Erasing fills with the pen's background where `bce`, else with the
+// default colours; an erase in a reversed or underlined pen leaves cells
+// that no screen shows, as terminals differ there.
+struct ModelPen {
+  int foreground = -1, background = -1;
+  bool bold = false, underline = false, reverse = false, blink = false;
+  bool operator==(const ModelPen&) const = default;
+};
+
+constexpr char32_t kUndefined = U'\uFFFD';
 constexpr char32_t kLineDrawing = 0x110000;
+
+// The pen that an SGR sequence leaves, from `pen`.
+ModelPen ApplySgr(ModelPen pen, const std::vector<int>& parameters) {
+  for (int p : parameters) {
+    if (p == 0) pen = ModelPen{};
+    else if (p == 1) pen.bold = true;
+    else if (p == 22) pen.bold = false;
+    else if (p == 4) pen.underline = true;
+    else if (p == 24) pen.underline = false;
+    else if (p == 5) pen.blink = true;
+    else if (p == 25) pen.blink = false;
+    else if (p == 7) pen.reverse = true;
+    else if (p == 27) pen.reverse = false;
+    else if (p >= 30 && p <= 37) pen.foreground = p - 30;
+    else if (p >= 90 && p <= 97) pen.foreground = p - 90 + 8;
+    else if (p == 39) pen.foreground = -1;
+    else if (p >= 40 && p <= 47) pen.background = p - 40;
+    else if (p >= 100 && p <= 107) pen.background = p - 100 + 8;
+    else if (p == 49) pen.background = -1;
+    else ADD_FAILURE() << "unexpected SGR parameter " << p;
+  }
+  return pen;
+}
+
+std::vector<int> Parameters(const std::string& params) {
+  std::vector<int> list;
+  size_t at = 0;
+  for (;;) {
+    const size_t semicolon = params.find(';', at);
+    const std::string one = params.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
+    list.push_back(one.empty() ? 0 : std::stoi(one));
+    if (semicolon == std::string::npos) return list;
+    at = semicolon + 1;
+  }
+}
+
 struct ModelTerminal {
   int rows, columns;
+  bool bce = true;
   std::vector<char32_t> glyphs;
-  std::vector<std::string> pens;
+  std::vector<ModelPen> pens;
   int row = 0, column = 0;
-  std::string pen = "\x1b[0m";
+  int marginTop = 0, marginBottom;
+  ModelPen pen;
   bool lineDrawing = false;
+  struct {
+    int row = 0, column = 0;
+    ModelPen pen;
+    bool lineDrawing = false;
+  } saved;  // by DECSC
+  std::set<char> used;  // the final bytes of the sequences played
 
-  ModelTerminal(int r, int c) : rows(r), columns(c), glyphs(r * c, U' '), pens(r * c, "\x1b[0m") {}
+  ModelTerminal(int r, int c)
+      : rows(r), columns(c), glyphs(r * c, U' '), pens(r * c), marginBottom(r - 1) {}
+
+  void Erase(int r, int c) {
+    const bool known = !pen.reverse && !pen.underline;
+    glyphs[r * columns + c] = known ? U' ' : kUndefined;
+    pens[r * columns + c] = ModelPen{};
+    pens[r * columns + c].background = bce ? pen.background : -1;
+  }
+  void EraseRow(int r) {
+    for (int c = 0; c < columns; ++c) Erase(r, c);
+  }
+  void CopyRow(int to, int from) {
+    std::copy_n(glyphs.begin() + from * columns, columns, glyphs.begin() + to * columns);
+    std::copy_n(pens.begin() + from * columns, columns, pens.begin() + to * columns);
+  }
+  // Lines [first, marginBottom] move up (n > 0) or down by -n.
+  void ShiftLines(int first, int n) {
+    if (n > 0) {
+      for (int r = first; r <= marginBottom; ++r) {
+        if (r + n <= marginBottom) CopyRow(r, r + n);
+        else EraseRow(r);
+      }
+    } else {
+      for (int r = marginBottom; r >= first; --r) {
+        if (r + n >= first) CopyRow(r, r + n);
+        else EraseRow(r);
+      }
+    }
+  }
 
   void Play(const std::string& bytes) {
     size_t i = 0;
@@ -41,17 +132,29 @@ struct ModelTerminal {
         i += 3;
       } else if (b == 0x1B) {
         ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are sent";
+        if (bytes[i + 1] == '7' || bytes[i + 1] == '8') {  // DECSC, DECRC
+          if (bytes[i + 1] == '7') saved = {row, column, pen, lineDrawing};
+          else row = saved.row, column = saved.column, pen = saved.pen, lineDrawing = saved.lineDrawing;
+          used.insert(bytes[i + 1]);
+          i += 2;
+          continue;
+        }
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences, DECSC, DECRC and G0 designations are sent";
         size_t end = i + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         ASSERT_LT(end, bytes.size());
         Csi(bytes.substr(i, end - i + 1));
+        if (testing::Test::HasFatalFailure()) return;
         i = end + 1;
       } else if (b == '\r') {
         column = 0;
         ++i;
+      } else if (b == '\b') {
+        column = std::max(0, column - 1);
+        ++i;
       } else if (b == '\n') {
-        ASSERT_LT(row + 1, rows) << "a line feed on the last row would scroll";
+        ASSERT_NE(row, marginBottom) << "a line feed on the bottom margin would scroll";
+        ASSERT_LT(row + 1, rows);
         ++row;
         ++i;
       } else {
@@ -78,26 +181,73 @@ struct ModelTerminal {
       ASSERT_TRUE(final == 'h' || final == 'l') << sequence.substr(1);
       return;
     }
-    int a = 0, b = 0;
-    size_t semicolon = params.find(';');
-    if (!params.empty()) a = std::stoi(params);
-    if (semicolon != std::string::npos) b = std::stoi(params.substr(semicolon + 1));
+    used.insert(final);
+    const std::vector<int> p = Parameters(params);
+    const int a = p[0], n = std::max(1, a);
     switch (final) {
       case 'H':
-        row = params.empty() ? 0 : a - 1;
-        column = params.empty() ? 0 : b - 1;
-        ASSERT_TRUE(row >= 0 && row < rows && column >= 0 && column < columns) << sequence.substr(1);
+        row = std::max(1, a) - 1;
+        column = p.size() > 1 ? std::max(1, p[1]) - 1 : 0;
+        ASSERT_TRUE(row < rows && column < columns) << sequence.substr(1);
         break;
-      case 'C':
-        column = std::min(columns - 1, column + a);
+      case 'A': row = std::max(0, row - n); break;
+      case 'B': row = std::min(rows - 1, row + n); break;
+      case 'C': column = std::min(columns - 1, column + n); break;
+      case 'D': column = std::max(0, column - n); break;
+      case 'G':
+        column = n - 1;
+        ASSERT_LT(column, columns) << sequence.substr(1);
+        break;
+      case 'd':
+        row = n - 1;
+        ASSERT_LT(row, rows) << sequence.substr(1);
         break;
       case 'J':
         ASSERT_EQ(a, 2);
-        std::fill(glyphs.begin(), glyphs.end(), U' ');
-        std::fill(pens.begin(), pens.end(), pen);
+        for (int r = 0; r < rows; ++r) EraseRow(r);
+        break;
+      case 'K':
+        ASSERT_EQ(a, 0) << "only erase to the line's end";
+        for (int c = column; c < columns; ++c) Erase(row, c);
+        break;
+      case 'X':
+        for (int c = column; c < std::min(columns, column + n); ++c) Erase(row, c);
+        break;
+      case '@':
+        for (int c = columns - 1; c >= column; --c) {
+          if (c - n >= column) {
+            glyphs[row * columns + c] = glyphs[row * columns + c - n];
+            pens[row * columns + c] = pens[row * columns + c - n];
+          } else {
+            Erase(row, c);
+          }
+        }
+        break;
+      case 'P':
+        for (int c = column; c < columns; ++c) {
+          if (c + n < columns) {
+            glyphs[row * columns + c] = glyphs[row * columns + c + n];
+            pens[row * columns + c] = pens[row * columns + c + n];
+          } else {
+            Erase(row, c);
+          }
+        }
+        break;
+      case 'L':
+      case 'M':
+        ASSERT_TRUE(row >= marginTop && row <= marginBottom) << "line insert or delete outside the margins";
+        ShiftLines(row, final == 'M' ? n : -n);
+        column = 0;
+        break;
+      case 'r':
+        marginTop = std::max(1, a) - 1;
+        marginBottom = p.size() > 1 && p[1] > 0 ? p[1] - 1 : rows - 1;
+        ASSERT_LT(marginTop, marginBottom) << sequence.substr(1);
+        ASSERT_LT(marginBottom, rows) << sequence.substr(1);
+        row = column = 0;
         break;
       case 'm':
-        pen = sequence;
+        pen = ApplySgr(pen, p);
         break;
       default:
         FAIL() << "unexpected sequence " << sequence.substr(1);
@@ -130,41 +280,61 @@ class Screen {
   }
 };
 
-// The terminal shows the screen: every shown cell's glyph and pen, and the cursor.
-// `unicode`: the glyphs as UTF-8, else as narrow glyphs.
+// What a cell shows: its glyph and pen; of a blank only the colour it shows
+// and its underline.
+bool LooksAlike(char32_t glyph, const ModelPen& pen, char32_t otherGlyph, const ModelPen& other) {
+  if (glyph != otherGlyph) return false;
+  if (glyph != U' ') return pen == other;
+  auto shown = [](const ModelPen& p) { return p.reverse ? 100 + p.foreground : p.background; };
+  return shown(pen) == shown(other) && pen.underline == other.underline;
+}
+
+// The glyph the terminal shows for `character`: the CP437 glyph where
+// `unicode`, else the narrow glyph.
 char32_t Expected(uint8_t character, bool unicode) {
   if (unicode) return cp437::Glyph(character);
   const cp437::NarrowGlyph glyph = cp437::Narrow(character);
   return glyph.lineDrawing ? kLineDrawing + glyph.character : glyph.character;
 }
 
+// The terminal shows the screen: every shown cell's glyph and pen, nothing
+// beyond the screen, and the cursor; its margins are the whole screen.
+// `unicode`: the glyphs as UTF-8, else as narrow glyphs.
 void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 0, int left = 0,
                  bool colour = true, bool unicode = true) {
   AttributeStyle style{colour, screen.view.monochrome, screen.view.blink};
   int mismatches = 0;
-  std::vector<std::string> sgr(256);
-  for (int a = 0; a < 256; ++a) sgr[a] = AttributeSgr(static_cast<uint8_t>(a), style);
+  std::vector<ModelPen> pens(256);
+  for (int a = 0; a < 256; ++a) {
+    const std::string sgr = AttributeSgr(static_cast<uint8_t>(a), style);
+    pens[a] = ApplySgr(ModelPen{}, Parameters(sgr.substr(2, sgr.size() - 3)));
+  }
   const int width = screen.view.columns;
   for (int r = 0; r < terminal.rows; ++r) {
     for (int c = 0; c < terminal.columns; ++c) {
+      const char32_t glyph = terminal.glyphs[r * terminal.columns + c];
+      const ModelPen& pen = terminal.pens[r * terminal.columns + c];
       if (r + top >= 25 || c + left >= width) {
         // Beyond the screen the terminal shows nothing.
-        if (terminal.glyphs[r * terminal.columns + c] != U' ' && ++mismatches <= 5) {
+        if (!LooksAlike(glyph, pen, U' ', ModelPen{}) && ++mismatches <= 5) {
           ADD_FAILURE() << "something beyond the screen at terminal row " << r << ", column " << c;
         }
         continue;
       }
       const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
-      const char32_t glyph = AttributeHidesText(attribute, style) ? U' ' : Expected(character, unicode);
-      if (terminal.glyphs[r * terminal.columns + c] != glyph ||
-          terminal.pens[r * terminal.columns + c] != sgr[attribute]) {
-        if (++mismatches <= 5) ADD_FAILURE() << "cell at terminal row " << r << ", column " << c;
+      const char32_t want = AttributeHidesText(attribute, style) ? U' ' : Expected(character, unicode);
+      if (!LooksAlike(glyph, pen, want, pens[attribute]) && ++mismatches <= 5) {
+        ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << " shows U+" << std::hex
+                      << unsigned{glyph} << ", the screen has U+" << unsigned{want} << " in "
+                      << AttributeName(attribute);
       }
     }
   }
   EXPECT_EQ(terminal.row, screen.view.cursorRow - top);
   EXPECT_EQ(terminal.column, screen.view.cursorColumn - left);
+  EXPECT_EQ(terminal.marginTop, 0);
+  EXPECT_EQ(terminal.marginBottom, terminal.rows - 1);
 }
 
 TEST(Cp437Test, EveryCodeHasAPrintableGlyph) {
@@ -248,14 +418,40 @@ TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
            {0x70, mono, "\x1b[0;7m"},
            {0x87, mono, "\x1b[0;5m"},
        }) {
-    EXPECT_EQ(AttributeSgr(c.attribute, c.style), c.sgr)
-        << "attribute " << std::hex << int{c.attribute} << (c.style.monochrome ? " mono" : "")
+    EXPECT_EQ(TerminalText(AttributeSgr(c.attribute, c.style)), TerminalText(c.sgr))
+        << "attribute " << AttributeName(c.attribute) << (c.style.monochrome ? " mono" : "")
         << (c.style.colour ? "" : " no colour") << (c.style.blink ? "" : " bright");
   }
   EXPECT_TRUE(AttributeHidesText(0x00, mono));
   EXPECT_TRUE(AttributeHidesText(0x88, mono));
   EXPECT_FALSE(AttributeHidesText(0x00, colour)) << "colours draw black on black themselves";
   EXPECT_TRUE(AttributeHidesText(0x77, plain));
+}
+
+// A change of pen sends only the parts that change, or a reset and the new
+// pen's parts where that is shorter.
+TEST(SgrChangeTest, SendsOnlyWhatChangesOrAResetWhereShorter) {
+  struct Case {
+    Pen from, to;
+    const char* sgr;
+  };
+  const Pen whiteOnBlue{7, 4}, bold{-1, -1, true}, boldReverse{-1, -1, true, false, true};
+  const Pen everything{-1, -1, true, true, true, true};
+  for (const Case& c : std::vector<Case>{
+           {whiteOnBlue, whiteOnBlue, ""},
+           {whiteOnBlue, {3, 4}, "\x1b[33m"},
+           {whiteOnBlue, {0, 7}, "\x1b[30;47m"},
+           {whiteOnBlue, {15, 12}, "\x1b[97;104m"},
+           {whiteOnBlue, {}, "\x1b[m"},
+           {{}, whiteOnBlue, "\x1b[37;44m"},
+           {boldReverse, {-1, -1, false, false, true}, "\x1b[22m"},
+           {bold, {}, "\x1b[m"},
+           {everything, bold, "\x1b[0;1m"},
+           {{}, {-1, -1, false, false, false, true}, "\x1b[5m"},
+       }) {
+    EXPECT_EQ(TerminalText(SgrChange(c.from, c.to)), TerminalText(c.sgr))
+        << TerminalText(AbsoluteSgr(c.from)) << " to " << TerminalText(AbsoluteSgr(c.to));
+  }
 }
 
 class TerminalScreenTest : public ::testing::Test {
@@ -269,6 +465,8 @@ class TerminalScreenTest : public ::testing::Test {
     terminal.Play(bytes);
     return bytes;
   }
+  // The next frame as TerminalText, for comparing with what it should be.
+  std::string Sent() { return TerminalText(Frame()); }
 };
 
 TEST_F(TerminalScreenTest, FirstFrameDrawsEverythingAndTheCursor) {
@@ -277,7 +475,8 @@ TEST_F(TerminalScreenTest, FirstFrameDrawsEverythingAndTheCursor) {
   screen.Put(10, 5, "blue", 0x17);
   screen.Cursor(3, 7);
   std::string bytes = Frame();
-  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "starts from a clear terminal";
+  // It starts from a terminal cleared to the most common blank's colour.
+  EXPECT_EQ(bytes.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u) << "starts from a clear terminal";
   ExpectShows(terminal, screen);
   EXPECT_EQ(Frame(), "") << "nothing changed, nothing sent";
 }
@@ -286,18 +485,18 @@ TEST_F(TerminalScreenTest, DiffSendsOnlyTheChangedCells) {
   screen.Cursor(0, 0);
   Frame();
   screen.Put(10, 40, "x");
-  EXPECT_EQ(Frame(), "\x1b[11;41Hx\x1b[H");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;41Hx\x1b[H"));
   screen.Cursor(10, 41);
-  EXPECT_EQ(Frame(), "\x1b[11;42H") << "a cursor move alone";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[11;42H")) << "a cursor move alone";
   screen.Put(10, 41, "yz", 0x70);
   screen.Cursor(10, 43);
-  EXPECT_EQ(Frame(), "\x1b[0;30;47myz") << "the cursor is already where the text ends";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[30;47myz")) << "the cursor is already where the text ends";
   // Two changes three cells apart on one row: the unchanged cells between
   // cost less to write again than a cursor move.
   screen.Put(5, 10, "a");
   screen.Put(5, 13, "b");
   screen.Cursor(5, 14);
-  EXPECT_EQ(Frame(), "\x1b[6;11H\x1b[0;37;40ma  b");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[6;11H\x1b[37;40ma  b"));
   ExpectShows(terminal, screen);
 }
 
@@ -308,7 +507,7 @@ TEST_F(TerminalScreenTest, SynchronizedOutputWrapsEachFrame) {
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   EXPECT_EQ(Frame(), "");
   screen.Put(1, 1, "q");
-  EXPECT_EQ(Frame(), "\x1b[?2026h\x1b[2;2Hq\x1b[H\x1b[?2026l");
+  EXPECT_EQ(Sent(), TerminalText("\x1b[?2026h\x1b[C\nq\x1b[H\x1b[?2026l"));
 }
 
 TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
@@ -316,10 +515,13 @@ TEST_F(TerminalScreenTest, WithoutColourOnlyBoldAndReverseAreSent) {
   for (int a = 0; a < 256; ++a) screen.Put(a / 80, a % 80, "#", static_cast<uint8_t>(a));
   std::string bytes = Frame();
   ExpectShows(terminal, screen, 0, 0, false);
-  for (size_t at = bytes.find("\x1b[0"); at != std::string::npos; at = bytes.find("\x1b[0", at + 1)) {
-    std::string sgr = bytes.substr(at, bytes.find('m', at) - at + 1);
-    EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[0;1m" || sgr == "\x1b[0;7m" || sgr == "\x1b[0;1;7m")
-        << sgr.substr(1);
+  // Every SGR sets or clears bold and reverse only.
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const size_t end = bytes.find_first_of("@ABCDGHJKLMPXdmr", at + 2);
+    if (bytes[end] != 'm') continue;
+    for (int p : Parameters(bytes.substr(at + 2, end - at - 2))) {
+      EXPECT_TRUE(p == 0 || p == 1 || p == 22 || p == 7 || p == 27) << TerminalText(bytes.substr(at, end - at + 1));
+    }
   }
 }
 
@@ -344,7 +546,7 @@ TEST_F(TerminalScreenTest, ASmallerTerminalShowsThePartAroundTheCursor) {
   Frame();
   ExpectShows(terminal, screen, 1);
   screen.Cursor(10, 3);
-  EXPECT_EQ(Frame(), "\x1b[10;4H") << "the shown part moves only when the cursor leaves it";
+  EXPECT_EQ(Sent(), TerminalText("\x1b[10d")) << "the shown part moves only when the cursor leaves it";
   screen.Cursor(0, 0);
   Frame();
   ExpectShows(terminal, screen, 0);
@@ -373,7 +575,9 @@ TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
   renderer.unicode = false;
   screen.Put(0, 0, "\xDA\xC4\xC4\xBF");
   screen.Put(1, 0, "\xB3\x82\xDB\xB3 caf\x82");
-  screen.Put(2, 0, "\xC0\xC4\xC4\xD9", 0x70);
+  screen.Put(2, 0, "\xC0\xC4\xC4\xD9");
+  screen.Put(3, 0, "\xC4\xC4", 0x70);
+  screen.Put(3, 2, "x");  // the frame ends in the pen of row 1
   screen.Cursor(1, 1);
   const std::string first = Frame();
   ExpectShows(terminal, screen, 0, 0, true, false);
@@ -392,18 +596,23 @@ TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
   ExpectShows(terminal, screen);
 }
 
-// Random edits, cursor moves and attribute changes, frame after frame, on
-// terminals as large as the screen and smaller (the shown part follows the
-// cursor), in colour, without colour and in mode 7, with the style, the
-// screen width and the terminal's size changing on the way.
+// Random edits, frame after frame, on terminals as large as the screen,
+// smaller (the shown part follows the cursor) and larger, in colour, without
+// colour and in mode 7, on terminals that erase in the pen's colour and on
+// those that do not, with the style, the screen width and the terminal's
+// size changing on the way. The edits are those a window makes: cells
+// written, rows of text drawn, rows that scroll inside a band of rows (at
+// the screen's edges too), a row whose tail shifts, runs of blanks.
 TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
   struct Case {
     int rows, columns;
     bool colour, monochrome;
     bool restyle;  // switch colour, blink and mode 7 now and then
     bool resize;   // change the terminal's size now and then
+    bool bce = true;
     bool unicode = true;
   };
+  std::set<char> used;
   for (const Case& c : std::vector<Case>{
            {25, 80, true, false, false, false},
            {24, 80, true, false, false, false},
@@ -413,21 +622,34 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
            {20, 60, false, false, true, false},
            {25, 80, true, false, true, true},
            {25, 80, true, false, false, false, false},
-           {20, 60, false, false, true, true, false},
+           {25, 80, true, true, false, false, false},
+           {30, 100, true, false, false, false},
+           {25, 90, true, false, false, false},
+           {25, 80, false, false, true, true, false},
+           {25, 80, true, false, false, false, true, false},
+           {20, 60, false, false, true, true, false, false},
        }) {
     SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << (c.colour ? "" : " no colour")
                                     << (c.monochrome ? " mode 7" : "") << (c.restyle ? " restyled" : "")
-                                    << (c.resize ? " resized" : "") << (c.unicode ? "" : " no UTF-8"));
+                                    << (c.resize ? " resized" : "") << (c.bce ? "" : " no bce")
+                                    << (c.unicode ? "" : " no UTF-8"));
     Screen fresh;
     screen = fresh;
     screen.view.cells = screen.cells.data();
     screen.view.monochrome = c.monochrome;
     renderer = TerminalScreen();
     renderer.colour = c.colour;
+    renderer.bce = c.bce;
     renderer.unicode = c.unicode;
     renderer.SetTerminalSize(c.rows, c.columns);
     terminal = ModelTerminal(c.rows, c.columns);
-    std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13);
+    terminal.bce = c.bce;
+    std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13 + c.bce * 17 + c.unicode * 19);
+    auto attribute = [&random] {
+      static constexpr uint8_t kCommon[] = {0x17, 0x17, 0x17, 0x1E, 0x70, 0x07, 0x0F, 0x01, 0x00};
+      return random() % 8 == 0 ? static_cast<uint8_t>(random()) : kCommon[random() % std::size(kCommon)];
+    };
+    auto cell = [&](int row, int column) { return screen.cells.data() + (row * screen.view.columns + column) * 2; };
     int top = 0, left = 0;
     for (int step = 0; step < 400; ++step) {
       if (c.restyle && random() % 10 == 0) {
@@ -444,14 +666,71 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
         const int rows = 10 + random() % 20, columns = 30 + random() % 70;
         renderer.SetTerminalSize(rows, columns);
         terminal = ModelTerminal(rows, columns);
+        terminal.bce = c.bce;
         std::fill(terminal.glyphs.begin(), terminal.glyphs.end(), U'?');
       }
       const int width = screen.view.columns;
-      const int edits = random() % 40;
-      for (int e = 0; e < edits; ++e) {
-        const int at = random() % (width * 25);
-        screen.cells[at * 2] = static_cast<uint8_t>(random());
-        screen.cells[at * 2 + 1] = static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x17);
+      switch (random() % 6) {
+        case 0: {  // cells anywhere
+          for (int e = random() % 40; e > 0; --e) {
+            uint8_t* at = cell(random() % 25, random() % width);
+            at[0] = static_cast<uint8_t>(random());
+            at[1] = attribute();
+          }
+          break;
+        }
+        case 1: {  // a row of text, the rest of it blank
+          const int row = random() % 25, length = random() % width;
+          const uint8_t a = attribute();
+          for (int col = 0; col < width; ++col) {
+            cell(row, col)[0] = col < length ? static_cast<uint8_t>('a' + random() % 26) : ' ';
+            cell(row, col)[1] = a;
+          }
+          break;
+        }
+        case 2:
+        case 3: {  // a band of rows scrolls, at the edges one time in three
+          int first = random() % 3 == 0 ? 0 : random() % 25;
+          int last = random() % 3 == 0 ? 24 : first + random() % (25 - first);
+          if (first == last) break;
+          const int lines = 1 + random() % std::min(3, last - first);
+          const bool up = random() % 2;
+          const uint8_t fill = attribute();
+          const size_t bytes = size_t{static_cast<size_t>(width)} * 2;
+          if (up) {
+            for (int r = first; r <= last; ++r) {
+              if (r + lines <= last) std::memcpy(cell(r, 0), cell(r + lines, 0), bytes);
+              else for (int col = 0; col < width; ++col) cell(r, col)[0] = ' ', cell(r, col)[1] = fill;
+            }
+          } else {
+            for (int r = last; r >= first; --r) {
+              if (r - lines >= first) std::memcpy(cell(r, 0), cell(r - lines, 0), bytes);
+              else for (int col = 0; col < width; ++col) cell(r, col)[0] = ' ', cell(r, col)[1] = fill;
+            }
+          }
+          // and the rows it opened get text
+          const int opened = up ? last : first;
+          for (int col = 0; col < width / 2; ++col) cell(opened, col)[0] = static_cast<uint8_t>('A' + random() % 26);
+          break;
+        }
+        case 4: {  // a character typed or deleted: the tail shifts, the last cell stays
+          const int row = random() % 25, at = random() % (width - 1), n = 1 + random() % 3;
+          uint8_t* line = cell(row, 0);
+          if (random() % 2) {
+            std::memmove(line + (at + n) * 2, line + at * 2, std::max(0, width - 1 - at - n) * 2);
+            for (int k = 0; k < n && at + k < width - 1; ++k) line[(at + k) * 2] = static_cast<uint8_t>('0' + k);
+          } else {
+            std::memmove(line + at * 2, line + (at + n) * 2, std::max(0, width - 1 - at - n) * 2);
+            for (int col = std::max(at, width - 1 - n); col < width - 1; ++col) line[col * 2] = ' ';
+          }
+          break;
+        }
+        default: {  // a run of blanks
+          const int row = random() % 25, at = random() % width, n = 1 + random() % (width - at);
+          const uint8_t a = attribute();
+          for (int col = at; col < at + n; ++col) cell(row, col)[0] = random() % 2 ? ' ' : 0, cell(row, col)[1] = a;
+          break;
+        }
       }
       if (random() % 3 == 0) {
         screen.Cursor(random() % 25, random() % width);
@@ -470,7 +749,10 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       ExpectShows(terminal, screen, top, left, renderer.colour, c.unicode);
       if (HasFailure()) return;
     }
+    used.insert(terminal.used.begin(), terminal.used.end());
   }
+  // Every kind of sequence was sent, so every kind was checked.
+  for (char final : std::string("HABCDGdJKXLMPr@m78")) EXPECT_TRUE(used.count(final)) << "never sent: " << final;
 }
 
 }  // namespace

@@ -207,12 +207,78 @@ TEST_F(TimingTest, APasteWithoutItsEndIsOverAfterThePasteWait) {
   timing_.ExpireInput(decoder, start_ + 2s + TerminalTiming::kPasteWait - 1us);
   EXPECT_TRUE(decoder.InPaste());
   feed(4s, "\x0b\x04");  // ^K^D typed into the open paste: dropped as pasted control bytes
+  // A program waiting for a key sleeps no longer than the paste may stay open.
+  EXPECT_EQ(timing_.WaitForKey(start_ + 4s + 1s, minute_, false, 0us, true), TerminalTiming::kPasteWait - 1s);
   timing_.ExpireInput(decoder, start_ + 4s + TerminalTiming::kPasteWait);
   EXPECT_FALSE(decoder.InPaste());
   feed(8s, "\x0b\x04");
   std::string keys;
   for (const InputEvent& e : decoder.events) keys += FormatKey(e.word);
   EXPECT_EQ(keys, "first-second^K^D");
+}
+
+// A program waiting for a key sleeps at once, not after a grace time of
+// polls, and as long as nothing needs it: without a clock the longest wait,
+// with one until a second before the next turn of the minute (then the rest
+// of the way: the kernel ends long sleeps late); the Linux console's refresh
+// and a pending ESC cut the sleep short.
+TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
+  struct Case {
+    const char* what;
+    std::optional<std::chrono::milliseconds> read;  // last read of the clock, from the minute's start
+    std::chrono::milliseconds wall;                 // into the minute
+    Micros refresh;
+    bool esc;
+    Micros wait;
+  } cases[] = {
+      {"no clock", std::nullopt, 30000ms, 0us, false, TerminalTiming::kLongestWait},
+      {"clock read this minute", 1000ms, 30000ms, 0us, false, 29001ms},
+      {"clock read at the turn", 0ms, 0ms, 0us, false, 59001ms},
+      {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
+      {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
+      {"the last second", 1000ms, 59500ms, 0us, false, 501ms},
+      {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 58901ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalTiming timing(start_);
+    KeyAt(0us);
+    timing.PollReturned(start_, true);  // a key just now: no grace time of polls
+    timing.InputArrived(start_ - 10ms);
+    if (c.read) timing.ClockRead(minute_ + *c.read);
+    EXPECT_EQ(timing.WaitForKey(start_ + 50us, minute_ + c.wall, c.esc, c.refresh), c.wait);
+  }
+}
+
+// The hint line reads the clock on every 2502nd poll. Asleep, the program
+// wakes just after the turn of the minute; its polls then do not wait, so it
+// reads the clock within 50 ms; then it sleeps until the next minute. An idle
+// minute costs two wake-ups and the polls up to the read.
+TEST_F(TimingTest, AWaitingClockShowsTheNewMinuteWithin50MsAndWakesOnceAMinute) {
+  constexpr int kPollsPerRead = 2502;
+  constexpr Micros kPollCost = 15us;
+  const WallClock::time_point turn = minute_ + 1min;
+  WallClock::time_point wall = minute_ + 30s;
+  Clock::time_point now = start_;
+  int polls = 0, sleeps = 0;
+  std::optional<WallClock::duration> shown;
+  timing_.ClockRead(wall);  // the hint line showed the time once
+  while (wall < turn + 90s) {
+    const Micros wait = timing_.WaitForKey(now, wall, false);
+    ++polls;
+    sleeps += wait > 0us;
+    if (polls % kPollsPerRead == 0) {
+      timing_.ClockRead(wall);
+      if (wall >= turn && !shown) shown = wall - turn;
+    }
+    now += wait + kPollCost;
+    wall += wait + kPollCost;
+  }
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_LT(*shown, 50ms);
+  EXPECT_LE(sleeps, 6) << "two sleeps to each turn of the minute, one after each read";
+  EXPECT_LE(polls, 2 * kPollsPerRead + 10);
 }
 
 }  // namespace
