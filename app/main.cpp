@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && arguments[0] == "--version") {
     std::printf("vell %s\n", VELL_VERSION);
     return 0;
+  }
+  if (const std::string refusal = vell::platform::TerminalHost::Refusal(std::getenv("TERM")); !refusal.empty()) {
+    std::fprintf(stderr, "vell: %s\n", refusal.c_str());
+    return 1;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "vell: standard input and output must be a terminal\n");

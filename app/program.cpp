@@ -17,7 +17,7 @@ namespace vell::app {
 
 namespace {
 
-int RunMain(Application& app) {
+int RunMain(Application& app, const RunObserver& afterRun) {
   const std::optional<std::string> errorReport = ReadErrorReport(app);
   app.fileName = GetFileNameToEdit(app);
   // An empty first argument is an empty name: like an empty answer to the
@@ -38,6 +38,7 @@ int RunMain(Application& app) {
   do {
     DrawFrameAndTitle(app);
     app.lastExitCode = editor::EditorRun(app.api, app.instance, "");
+    if (afterRun) afterRun(app);
     // Only the first run starts on an error.
     app.instance.modeFlags &= static_cast<uint16_t>(~engine::MF_SEEK_ERROR);
   } while (!HandleExitCode(app, app.lastExitCode));
@@ -72,11 +73,11 @@ int EndOnRequest(Application& app, int signal, std::string* farewell) {
 
 }  // namespace
 
-int RunProgram(platform::Machine& machine, std::string* farewell) {
+int RunProgram(platform::Machine& machine, std::string* farewell, const RunObserver& afterRun) {
   try {
     Application app(machine);
     try {
-      return RunMain(app);
+      return RunMain(app, afterRun);
     } catch (const platform::EndRequest& request) {
       return EndOnRequest(app, request.signal, farewell);
     }

@@ -178,7 +178,7 @@ void EndRun(Engine& e, int16_t code) {
   Require(e.TextEnd() > e.TextStart(), "EndRun: the run's text ends in its CR", {e.TextEnd()});
   FinishRedraw(e);
   UpdateStatusLine(e);
-  if (LineLoaded(e)) StoreLineTrimmed(e);
+  if (LineLoaded(e)) StoreLineAtRunEnd(e);
 
   const CellPos origin = WordCell(wa.savedArea[0]);
   const CellPos extent = WordCell(wa.savedArea[1]);

@@ -73,7 +73,49 @@ constexpr std::array<Encoded, 256> kUtf8 = [] {
   return table;
 }();
 
+// Narrow glyphs, 16 codes a row: the characters, and which of them are in
+// the DEC special graphics set (G), which plain ASCII (.). That set's
+// characters: ` diamond, a shade, f degree, g plus-minus, j k l m corners
+// (lower right, upper right, upper left, lower left), n cross, q horizontal
+// line, t u v w tees (left, right, bottom, top), x vertical line, y z less
+// and greater or equal, { pi, } pound, ~ centred dot.
+struct NarrowRow {
+  const char* characters;
+  const char* sets;
+};
+constexpr NarrowRow kNarrowRows[16] = {
+    /* 00h  ☺☻♥♦♣♠•◘○◙♂♀♪♫☼ */ {" oo*`**~#o#o+dd*", "....G..G........"},
+    /* 10h ►◄↕‼¶§▬↨↑↓→←∟↔▲▼ */ {"><|!PS-|^v><L-^v", "................"},
+    /* 20h */ {" !\"#$%&'()*+,-./", "................"},
+    /* 30h */ {"0123456789:;<=>?", "................"},
+    /* 40h */ {"@ABCDEFGHIJKLMNO", "................"},
+    /* 50h */ {"PQRSTUVWXYZ[\\]^_", "................"},
+    /* 60h */ {"`abcdefghijklmno", "................"},
+    /* 70h pqrstuvwxyz{|}~⌂ */ {"pqrstuvwxyz{|}~^", "................"},
+    /* 80h ÇüéâäàåçêëèïîìÄÅ */ {"CueaaaaceeeiiiAA", "................"},
+    /* 90h ÉæÆôöòûùÿÖÜ¢£¥₧ƒ */ {"EaAooouuyOUc}YPf", "............G..."},
+    /* A0h áíóúñÑªº¿⌐¬½¼¡«» */ {"aiounNao?--//!<>", "................"},
+    /* B0h ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐ */ {"aaaxuuukkuxkjjjk", "GGGGGGGGGGGGGGGG"},
+    /* C0h └┴┬├─┼╞╟╚╔╩╦╠═╬╧ */ {"mvwtqnttmlvwtqnv", "GGGGGGGGGGGGGGGG"},
+    /* D0h ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀ */ {"vwwmmllnnjl#_###", "GGGGGGGGGGG....."},
+    /* E0h αßΓπΣσµτΦΘΩδ∞φε∩ */ {"aBG{SsutFOOd8fen", "...G............"},
+    /* F0h ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■  */ {"=gzy()/~f~~vn2# ", ".GGG....GGG....."},
+};
+
+constexpr bool NarrowRowsAreWhole() {
+  for (const NarrowRow& row : kNarrowRows) {
+    if (std::string_view(row.characters).size() != 16 || std::string_view(row.sets).size() != 16) return false;
+  }
+  return true;
+}
+static_assert(NarrowRowsAreWhole());
+
 }  // namespace
+
+NarrowGlyph Narrow(uint8_t code) {
+  const NarrowRow& row = kNarrowRows[code >> 4];
+  return {row.characters[code & 15], row.sets[code & 15] == 'G'};
+}
 
 char32_t Glyph(uint8_t code) { return kGlyphs[code]; }
 

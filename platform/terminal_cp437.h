@@ -17,4 +17,14 @@ std::string_view Utf8(uint8_t code);
 // itself, anything else for the code 80h..FFh that shows it; none otherwise.
 std::optional<uint8_t> FromUnicode(char32_t codepoint);
 
+// The glyph of `code` on a terminal whose character set is not Unicode: a
+// character of the DEC special graphics set (the line-drawing set that a
+// terminal selects with ESC ( 0) where that set has the glyph or a near one
+// (the double lines are drawn single), else an ASCII stand-in.
+struct NarrowGlyph {
+  char character;    // 20h..7Eh
+  bool lineDrawing;  // in the DEC special graphics set
+};
+NarrowGlyph Narrow(uint8_t code);
+
 }  // namespace vell::platform::cp437

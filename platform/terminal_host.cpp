@@ -4,9 +4,11 @@
 #include "platform/terminal_host.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
 #include <linux/tiocl.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -185,7 +188,45 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// "UTF-8", "utf8" and the like, as a character set's or a locale's name ends.
+bool NamesUtf8(std::string_view name) {
+  std::string plain;
+  for (char c : name) {
+    if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const size_t at = plain.rfind("utf8");
+  return at != std::string::npos && (at + 4 == plain.size() || plain[at + 4] == '@');
+}
+
 }  // namespace
+
+std::string TerminalHost::Refusal(const char* term) {
+  if (term == nullptr || *term == '\0') {
+    return "TERM is not set, so the terminal's kind is not known; vell needs a terminal that shows "
+           "a full screen (set TERM to its kind, such as xterm-256color)";
+  }
+  if (std::string_view(term) == "dumb") {
+    return "TERM=dumb names a terminal that cannot show a full screen; vell needs one that can "
+           "(set TERM to its kind, such as xterm-256color)";
+  }
+  return {};
+}
+
+bool TerminalHost::LocaleIsUtf8() {
+  // The locale that setlocale(LC_CTYPE, "") would choose, without changing
+  // the program's own, whose character tests the engine relies on.
+  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const bool utf8 = NamesUtf8(::nl_langinfo_l(CODESET, locale));
+    ::freelocale(locale);
+    return utf8;
+  }
+  // A locale that is not installed: its name tells the terminal's set.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name && *name) return NamesUtf8(name);
+  }
+  return false;
+}
 
 TerminalHost::TerminalHost(int input, int output) : input_(input), output_(output) {
   termios saved{};
@@ -206,6 +247,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
+  screen_.unicode = LocaleIsUtf8();
   screen_.bce = ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
@@ -352,7 +394,7 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
     if (deliverRequests_) throw EndRequest{SIGHUP};
     throw ProgramExit{1};
   }
-  if (decoder_.Pending() && timing_.EscDue(Clock::now())) decoder_.Flush();
+  timing_.ExpireInput(decoder_, Clock::now());
   TakeEvents();
 }
 
@@ -399,7 +441,7 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
     if (screen.waiting) {
       Present(screen);
       wait = timing_.WaitForKey(now, std::chrono::system_clock::now(), decoder_.Pending(),
-                                linuxConsole_ ? kConsoleLockRefresh : 0us);
+                                linuxConsole_ ? kConsoleLockRefresh : 0us, decoder_.InPaste());
     } else if (timing_.PresentNow(screen, now)) {
       Present(screen);
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
@@ -528,6 +570,7 @@ void TerminalHost::Finish(const ScreenView& screen) {
 
 std::string TerminalHost::EndModes() const {
   std::string bytes = "\x1b[?2026l\x1b[0m\x1b[?2004l";
+  if (!screen_.unicode) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
   if (kittyPushed_) bytes += kPopKittyFlags;
   return bytes + "\x1b[?7h\x1b[?25h";
 }

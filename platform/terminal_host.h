@@ -15,10 +15,13 @@
 // Num Lock are the real ones on the Linux console and on terminals that speak
 // the kitty keyboard protocol, else off.
 //
-// Environment: NO_COLOR (set and not empty) draws without colour;
-// VELL_PRINTER=FILE appends each print job to FILE (else it goes to the
-// system's print spooler, printer.h); VELL_BYTE_LOG=FILE appends one line per screen update, "full N"
-// or "diff N", N the bytes sent.
+// Environment: TERM unset, empty or "dumb" names a terminal that cannot show
+// a full screen, which vell refuses (Refusal); a locale (LC_ALL, LC_CTYPE,
+// LANG) whose character set is not UTF-8 draws the frame with the terminal's
+// line-drawing set and other glyphs as ASCII; NO_COLOR (set and not empty)
+// draws without colour; VELL_PRINTER=FILE appends each print job to FILE
+// (else it goes to the system's print spooler, printer.h); VELL_BYTE_LOG=FILE
+// appends one line per screen update, "full N" or "diff N", N the bytes sent.
 #pragma once
 
 #include <chrono>
@@ -43,6 +46,11 @@ class TerminalHost : public Host {
   // Takes over the terminal on `input` and `output`. Throws
   // std::runtime_error when `input` is not a terminal.
   explicit TerminalHost(int input = 0, int output = 1);
+  // Why vell cannot run on the terminal that `term` (TERM's value, null when
+  // unset) names, as a sentence for standard error; empty when it can.
+  static std::string Refusal(const char* term);
+  // Whether the character set of the environment's locale is UTF-8.
+  static bool LocaleIsUtf8();
   ~TerminalHost() override;  // restores the terminal if Finish did not
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

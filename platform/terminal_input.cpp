@@ -6,6 +6,12 @@
 // and 128); rxvt's suffixes ($ shift, ^ ctrl, @ both) and ESC O a..d;
 // the Linux console's ESC [ [ A..E; tmux/screen's CSI 1~ and CSI 4~; the
 // keypad in application mode (SS3 j..y) and in the kitty protocol.
+// Control strings (ECMA-48 8.3.27 and its kin: OSC, DCS, SOS, PM, APC) are
+// the answers to other programs' queries and the terminal's notices: their
+// body is never kept, only their end looked for. Mouse reports come when an
+// earlier program left mouse tracking on: X10's CSI M and three raw bytes,
+// SGR's CSI < ... M/m and urxvt's CSI b;x;y M, the latter two like any
+// unknown sequence.
 // Keys come out as keyboard service 00h gives them, so the keys that only
 // the enhanced service 10h knows (F11, Ctrl+Up, Alt+arrows ...) give nothing.
 #include "platform/terminal_input.h"
@@ -33,6 +39,9 @@ using keys::Word;
 
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint8_t kEscByte = 0x1B;
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kC1StringTerminator = 0x9C;
+constexpr uint8_t kX10MouseBytes = 3;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr size_t kLongestSequence = 32;
 
@@ -110,6 +119,13 @@ static_assert(std::size(kKittyKeypad) == 57427 - 57399 + 1);
 constexpr char kApplicationKeypad[] = "*+,-./0123456789";  // j k l m n o p..y
 static_assert(std::size(kApplicationKeypad) - 1 == 'y' - 'j' + 1);
 
+// ESC and these begin OSC, DCS, SOS, PM and APC.
+bool BeginsString(uint8_t afterEsc) {
+  return afterEsc == ']' || afterEsc == 'P' || afterEsc == 'X' || afterEsc == '^' || afterEsc == '_';
+}
+// Their C1 forms: the same letter + 40h.
+bool IsC1StringIntroducer(uint32_t c) { return c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F; }
+
 bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '?'; }
 // rxvt's keys end in '$' after a single number; elsewhere (DECRPM's answer
 // CSI 4;2$y) '$' is an intermediate byte.
@@ -167,6 +183,9 @@ bool TerminalInput::Pending() const {
     case State::Ss3:
     case State::CsiBracket:
     case State::Utf8:
+    case State::String:
+    case State::StringEsc:
+    case State::Mouse:
       return true;
     default:
       return false;
@@ -191,7 +210,17 @@ void TerminalInput::Flush() {
       break;
     case State::Csi:
     case State::CsiBracket:
+    case State::Mouse:
       state_ = State::Ground;
+      break;
+    case State::String:
+      DropString();
+      break;
+    case State::StringEsc:
+      // Cut off: dropped, the ESC after a body with it as the first half of
+      // ST; after no body it was the Esc key.
+      DropString();
+      if (!stringBody_) EmitWord(keys::kEsc);
       break;
     case State::Utf8:
       if (utf8Paste_) {
@@ -273,7 +302,66 @@ void TerminalInput::Byte(uint8_t byte) {
     case State::PasteEsc:
       PasteByte(byte);
       break;
+    case State::String:
+      StringByte(byte);
+      break;
+    case State::StringEsc:
+      StringEscByte(byte);
+      break;
+    case State::Mouse:
+      // The report's bytes are 20h and above; a control byte means it was
+      // cut short, and counts.
+      if (byte < 0x20) Abandon(byte);
+      else if (--mouseLeft_ == 0) state_ = State::Ground;
+      break;
   }
+}
+
+void TerminalInput::EndPaste() {
+  if (!InPaste() && !(state_ == State::Utf8 && utf8Paste_)) return;
+  state_ = State::Ground;
+  alt_ = false;
+  pasteCr_ = false;
+}
+
+void TerminalInput::BeginString(uint8_t introducer, StringForm form) {
+  state_ = State::String;
+  alt_ = false;
+  stringIntroducer_ = introducer;
+  stringForm_ = form;
+  stringBody_ = false;
+  stringC2_ = false;
+}
+
+void TerminalInput::StringByte(uint8_t byte) {
+  const bool st = byte == kC1StringTerminator &&
+                  (stringForm_ == StringForm::C1 || (stringForm_ == StringForm::Utf8 && stringC2_));
+  if (byte == kBel || st) {
+    state_ = State::Ground;
+  } else if (byte == kEscByte) {
+    state_ = State::StringEsc;
+  } else {
+    stringBody_ = true;
+    stringC2_ = byte == 0xC2;
+  }
+}
+
+void TerminalInput::StringEscByte(uint8_t byte) {
+  if (byte == '\\') {
+    state_ = State::Ground;
+    return;
+  }
+  // No ST: the string ends here, and the ESC begins what follows.
+  DropString();
+  state_ = State::Esc;
+  AfterEsc(byte);
+}
+
+// Ends a string without its terminator. ESC P or ESC X with no body was no
+// string but Alt with P or X, typed alone or just before another key.
+void TerminalInput::DropString() {
+  state_ = State::Ground;
+  if (!stringBody_ && stringForm_ == StringForm::Escape) EmitChar(stringIntroducer_, kAlt);
 }
 
 // A control or 8-bit byte cannot be part of a sequence: the sequence is
@@ -298,6 +386,10 @@ void TerminalInput::Ground(uint8_t byte) {
                    : byte >= 0xE0 && byte <= 0xEF ? 2
                    : byte >= 0xF0 && byte <= 0xF4 ? 3
                                                   : 0;
+    if (IsC1StringIntroducer(byte)) {
+      BeginString(byte, StringForm::C1);
+      return;
+    }
     if (need == 0) {
       Meta(byte);
       return;
@@ -320,6 +412,8 @@ void TerminalInput::AfterEsc(uint8_t byte) {
     state_ = State::Ss3;
   } else if (byte == kEscByte) {
     state_ = State::EscEsc;
+  } else if (BeginsString(byte)) {
+    BeginString(byte, StringForm::Escape);
   } else if (byte < 0x20 || byte == 0x7F) {
     // Esc followed at once by a control key: both keys.
     state_ = State::Ground;
@@ -355,6 +449,10 @@ void TerminalInput::Utf8Byte(uint8_t byte) {
   uint32_t c = utf8_[0] & (utf8Need_ == 1 ? 0x1F : utf8Need_ == 2 ? 0x0F : 0x07);
   for (int i = 1; i <= utf8Need_; ++i) c = c << 6 | (utf8_[i] & 0x3F);
   state_ = utf8Paste_ ? State::Paste : State::Ground;
+  if (!utf8Paste_ && IsC1StringIntroducer(c)) {
+    BeginString(static_cast<uint8_t>(c), StringForm::Utf8);
+    return;
+  }
   bool overlong = (utf8Need_ == 2 && c < 0x800) || (utf8Need_ == 3 && c < 0x10000);
   bool invalid = overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
   if (!invalid) EmitChar(c, 0);
@@ -425,6 +523,13 @@ void TerminalInput::EmitLocks(unsigned rawMods) {
 void TerminalInput::DispatchCsi(uint8_t final) {
   state_ = State::Ground;
   if (overlong_) {
+    alt_ = false;
+    return;
+  }
+  if (final == 'M' && sequence_.empty() && intermediates_.empty()) {
+    // X10 mouse report: button, column and row follow as raw bytes.
+    state_ = State::Mouse;
+    mouseLeft_ = kX10MouseBytes;
     alt_ = false;
     return;
   }

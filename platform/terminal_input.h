@@ -6,8 +6,11 @@
 // the Linux console and tmux/screen; Alt as an ESC prefix and as 8-bit meta;
 // UTF-8 text (turned into the CP437 byte, or dropped when there is none);
 // bracketed paste; and the terminal's answers to the host's queries. An
-// unknown sequence is dropped whole. It reads no clock: the caller says when
-// the input has gone quiet (Flush), which is what makes a lone ESC the Esc key.
+// unknown sequence is dropped whole, and so are control strings (OSC, DCS,
+// SOS, PM and APC, ended by BEL or ST) and mouse reports (X10, SGR, urxvt),
+// whatever the decoder was in the middle of. It reads no clock: the caller
+// says when the input has gone quiet (Flush), which is what makes a lone ESC
+// the Esc key, and when a paste has waited too long for its end (EndPaste).
 #pragma once
 
 #include <cstdint>
@@ -60,19 +63,35 @@ class TerminalInput {
   // lone meta byte is Alt with its letter, an unfinished sequence is dropped.
   void Flush();
   bool InPaste() const { return state_ == State::Paste || state_ == State::PasteEsc; }
+  // The paste's end marker has not come for a long pause: paste mode ends,
+  // and what was held of an end marker or a character is dropped.
+  void EndPaste();
 
   std::deque<InputEvent> events;
 
   enum class Named : uint8_t;  // the keys that have a name, not a character
 
  private:
-  enum class State : uint8_t { Ground, Esc, EscEsc, Csi, Ss3, CsiBracket, Utf8, Paste, PasteEsc };
+  enum class State : uint8_t {
+    Ground, Esc, EscEsc, Csi, Ss3, CsiBracket, Utf8, Paste, PasteEsc,
+    String,     // in a control string's body
+    StringEsc,  // an ESC in a control string: ST, or the start of what follows
+    Mouse,      // the three bytes of an X10 mouse report
+  };
+  // How a control string began, which decides how it may end: ESC and a
+  // letter (BEL or ESC \), an 8-bit C1 byte (also 9Ch), a C1 character in
+  // UTF-8 (also C2h 9Ch).
+  enum class StringForm : uint8_t { Escape, C1, Utf8 };
   void Byte(uint8_t byte);
   void Abandon(uint8_t byte);
   void Ground(uint8_t byte);
   void AfterEsc(uint8_t byte);
   void Utf8Byte(uint8_t byte);
   void PasteByte(uint8_t byte);
+  void BeginString(uint8_t introducer, StringForm form);
+  void StringByte(uint8_t byte);
+  void StringEscByte(uint8_t byte);
+  void DropString();
   void DispatchCsi(uint8_t final);
   void DispatchSs3(uint8_t final);
   void DispatchNumbered(int number, unsigned mods);
@@ -98,6 +117,11 @@ class TerminalInput {
   uint8_t utf8Need_ = 0;
   bool utf8Paste_ = false;     // the UTF-8 character is part of a paste
   uint8_t pasteMatch_ = 0;   // bytes of the paste end marker matched so far
+  uint8_t stringIntroducer_ = 0;  // the byte that began the control string
+  StringForm stringForm_ = StringForm::Escape;
+  bool stringBody_ = false;  // a byte of the string's body has come
+  bool stringC2_ = false;    // its last byte was C2h (UTF-8 form: ST may follow)
+  uint8_t mouseLeft_ = 0;    // bytes of the X10 mouse report still to come
 };
 
 }  // namespace vell::platform

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal_cp437.h"
 
 namespace vell::platform {
 namespace {
+
+// G0 designations: DEC special graphics, and ASCII.
+constexpr std::string_view kLineDrawingSet = "\x1b(0";
+constexpr std::string_view kAsciiSet = "\x1b(B";
 
 
 
@@ -109,6 +114,21 @@ TerminalScreen::Look TerminalScreen::LookOf(uint8_t character, uint8_t attribute
   return static_cast<Look>(glyph) << 8 | penClassOf_[attribute];
 }
 
+void TerminalScreen::AppendGlyph(std::string& out, uint8_t character, uint8_t attribute,
+                                 bool& lineDrawing) const {
+  if (hides_[attribute]) character = ' ';
+  if (unicode) {
+    out += cp437::Utf8(character);
+    return;
+  }
+  const cp437::NarrowGlyph glyph = cp437::Narrow(character);
+  if (glyph.lineDrawing != lineDrawing) {
+    out += glyph.lineDrawing ? kLineDrawingSet : kAsciiSet;
+    lineDrawing = glyph.lineDrawing;
+  }
+  out += glyph.character;
+}
+
 TerminalScreen::Look TerminalScreen::ErasedLook(const Ink& ink) const {
   // Whether an erase keeps reverse and underline differs between
   // terminals: with either, the erased cells are not known.
@@ -187,6 +207,7 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
     const Row& target = (*picture.target)[row];
     const uint8_t* cells = picture.cells[row];
     std::string rewrite;
+    bool lineDrawing = ink.lineDrawing;
     for (int c = ink.column; c < column && rewrite.size() < best.size(); ++c) {
       const uint8_t attribute = cells[2 * c + 1];
       const bool blank = (target[c] & kBlankLook) != 0;
@@ -196,12 +217,23 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
         rewrite.clear();
         break;
       }
-      rewrite += blank || hides_[attribute] ? std::string_view(" ") : cp437::Utf8(cells[2 * c]);
+      if (blank) {
+        rewrite += ' ';  // a space is the same in either set
+      } else {
+        AppendGlyph(rewrite, cells[2 * c], attribute, lineDrawing);
+      }
     }
-    if (!rewrite.empty() && rewrite.size() < best.size()) best = std::move(rewrite);
+    if (!rewrite.empty() && rewrite.size() < best.size()) {
+      best = std::move(rewrite);
+      ink.lineDrawing = lineDrawing;
+    }
   }
   out += best;
-  if (restore) ink.pen = picture.saved->pen, ink.penKnown = picture.saved->penKnown;
+  if (restore) {
+    // A restore brings back the saved character set too.
+    ink.pen = picture.saved->pen, ink.penKnown = picture.saved->penKnown;
+    ink.lineDrawing = picture.saved->lineDrawing;
+  }
   ink.row = row;
   ink.column = column;
 }
@@ -215,7 +247,7 @@ void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, 
     out += ' ';
   } else {
     SetPen(out, ink, pens_[cell[1]]);
-    out += hides_[cell[1]] ? std::string_view(" ") : cp437::Utf8(cell[0]);
+    AppendGlyph(out, cell[0], cell[1], ink.lineDrawing);
   }
   shown[column] = look;
   // With autowrap off the cursor stays in the terminal's last column.
@@ -519,6 +551,10 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
 
 std::string TerminalScreen::Frame(const ScreenView& view) {
   Restyle({colour, view.monochrome, view.blink});
+  if (unicode != drawnUnicode_) {
+    drawnUnicode_ = unicode;
+    valid_ = false;
+  }
   const int rows = std::min<int>(view.rows, kMaxRows);
   const int columns = std::min<int>(view.columns, kMaxColumns);
   bool full = !valid_ || view.columns != columns_ || view.rows != rows_;
@@ -579,6 +615,8 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     }
     out += AbsoluteSgr(clear);
     out += "\x1b[H\x1b[2J";
+    // An earlier program may have left the line-drawing set in force.
+    if (!unicode) out += kAsciiSet;
     ink_ = Ink{0, 0, true, clear};
     const Look erased = ErasedLook(ink_);
     for (Row& row : shown_) row.fill(kUnknown);
@@ -629,6 +667,10 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   }
   out += ways[chosen].bytes;
   ink_ = ways[chosen].ink;
+  if (ink_.lineDrawing) {
+    out += kAsciiSet;
+    ink_.lineDrawing = false;
+  }
   for (int r = 0; r < shownRows; ++r) std::copy_n(target[r].begin(), shownColumns, shown_[r].begin());
   if (synchronized) out += "\x1b[?2026l";
 

@@ -6,7 +6,8 @@
 // shifted by insert/delete character, runs of blanks by erase character or
 // erase line, the pen by only the SGR parts that change, the cursor by the
 // shortest of the absolute, relative and column- or row-only moves. The
-// characters go out as CP437 glyphs in UTF-8 (never as raw bytes), the
+// characters go out as CP437 glyphs in UTF-8 (never as raw bytes), or, on a
+// terminal without UTF-8, as the line-drawing set and ASCII stand-ins, the
 // attributes as SGR colours or, on mode 7 and without colour, as bold,
 // underline and reverse. On a terminal smaller than the screen it shows the
 // part that fits, moved so that the cursor stays in it.
@@ -39,6 +40,9 @@ class TerminalScreen {
   bool colour = true;         // false under NO_COLOR
   bool synchronized = false;  // wrap each frame in DEC private mode 2026
   bool bce = true;            // erasing fills with the pen's background
+  // false: the terminal's character set is not UTF-8. Each frame then leaves
+  // the terminal in its ASCII set.
+  bool unicode = true;
 
   // The terminal's size; a change redraws everything on the next frame.
   void SetTerminalSize(int rows, int columns);
@@ -69,6 +73,7 @@ class TerminalScreen {
     int column = -1;  // -1: not known
     bool penKnown = false;
     Pen pen;
+    bool lineDrawing = false;  // the terminal's set is the line-drawing set
   };
   // What the frame draws: the target rows and the screen's cells of each
   // (from the first shown column), the cursor, and the cursor and pen saved
@@ -82,6 +87,9 @@ class TerminalScreen {
 
   void Restyle(const AttributeStyle& style);
   Look LookOf(uint8_t character, uint8_t attribute) const;
+  // Appends the glyph that shows `character` in `attribute`, switching the
+  // terminal's character set (held in `lineDrawing`) as the glyph needs.
+  void AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing) const;
   // What a cell that the terminal erases with `ink`'s pen shows.
   Look ErasedLook(const Ink& ink) const;
   // Sets `ink`'s pen to `pen`, sending the change.
@@ -128,6 +136,7 @@ class TerminalScreen {
                   const Picture& picture) const;
 
   int terminalRows_ = kMaxRows;
+  bool drawnUnicode_ = true;  // `unicode` as the shadow was drawn
   int terminalColumns_ = kMaxColumns;
 
   // The last screen presented, to tell a change by a memory compare.

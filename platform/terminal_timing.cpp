@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/terminal_input.h"
+
 namespace vell::platform {
 
 TerminalTiming::TerminalTiming(Clock::time_point start)
@@ -31,8 +33,13 @@ TerminalTiming::Micros TerminalTiming::IdleWait(Clock::time_point now, WallClock
   return wait;
 }
 
+void TerminalTiming::ExpireInput(TerminalInput& decoder, Clock::time_point now) const {
+  if (decoder.Pending() && EscDue(now)) decoder.Flush();
+  if (decoder.InPaste() && PasteDue(now)) decoder.EndPaste();
+}
+
 TerminalTiming::Micros TerminalTiming::WaitForKey(Clock::time_point now, WallClock::time_point wallNow,
-                                                  bool escPending, Micros refreshEvery) {
+                                                  bool escPending, Micros refreshEvery, bool pasteOpen) {
   using std::chrono::duration_cast;
   settle_.Presented();
   Micros wait = kLongestWait;
@@ -46,6 +53,7 @@ TerminalTiming::Micros TerminalTiming::WaitForKey(Clock::time_point now, WallClo
   }
   if (refreshEvery > Micros{0}) wait = std::min(wait, refreshEvery);
   if (escPending) wait = std::min(wait, duration_cast<Micros>(kEscWait - (now - lastInput_)));
+  if (pasteOpen) wait = std::min(wait, duration_cast<Micros>(kPasteWait - (now - lastInput_)));
   return std::max(Micros{0}, wait);
 }
 

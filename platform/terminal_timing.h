@@ -1,6 +1,6 @@
 // The terminal host's timing policy: when the screen is complete enough to
-// present, how long a poll of an idle program waits for input, and when a
-// lone ESC is the Esc key. The host feeds it the times of what happens and
+// present, how long a poll of an idle program waits for input, when a lone
+// ESC is the Esc key, and when a paste without its end is over. The host feeds it the times of what happens and
 // asks it before each wait; it makes no system calls and reads no clock, so
 // tests drive it with made-up times.
 //
@@ -32,6 +32,8 @@
 
 namespace vell::platform {
 
+class TerminalInput;
+
 class TerminalTiming {
  public:
   using Clock = std::chrono::steady_clock;
@@ -46,6 +48,7 @@ class TerminalTiming {
   static constexpr std::chrono::seconds kClockWindow{5};  // the short waits end this long after the minute turned
   static constexpr Micros kBusyGap{200};      // a program that takes longer between polls is working
   static constexpr Millis kEscWait{50};       // a lone ESC after this long is the Esc key
+  static constexpr std::chrono::seconds kPasteWait{3};  // a paste still open after this long has lost its end
   static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
   static constexpr Millis kPastTheMinute{1};  // a sleep until the minute's turn ends this much after it
   // The kernel may end a sleep late by a thousandth of its length (up to
@@ -73,11 +76,20 @@ class TerminalTiming {
   Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
   // How long a poll at `now` of a program that waits for a key sleeps; the
   // screen was presented. `refreshEvery`: the host must look again this
-  // often (the Linux console's lock lights), zero for never.
+  // often (the Linux console's lock lights), zero for never. `pasteOpen`:
+  // the decoder is inside a bracketed paste, so the sleep ends when the
+  // paste is due (PasteDue).
   Micros WaitForKey(Clock::time_point now, WallClock::time_point wallNow, bool escPending,
-                    Micros refreshEvery = Micros{0});
+                    Micros refreshEvery = Micros{0}, bool pasteOpen = false);
   // A sequence the decoder holds is cut off: nothing came for kEscWait.
   bool EscDue(Clock::time_point now) const { return now - lastInput_ >= kEscWait; }
+  // A bracketed paste whose end marker never came (a terminal that cut it,
+  // a program that sent the start marker): nothing came for kPasteWait, so
+  // the keys are keys again and ^K^D and ^K^Q work.
+  bool PasteDue(Clock::time_point now) const { return now - lastInput_ >= kPasteWait; }
+  // Tells the decoder what the quiet since the last input means at `now`:
+  // a sequence it holds is cut off (EscDue), a paste is over (PasteDue).
+  void ExpireInput(TerminalInput& decoder, Clock::time_point now) const;
 
  private:
   // The minute has turned and the program has not read the clock since.

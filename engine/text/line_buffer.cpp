@@ -132,7 +132,19 @@ void EnsureLine(Engine& e) {
   if (FetchLine(e)) ShowCursorLine(e);
 }
 
-void StoreLine(Engine& e, Column end) {
+namespace {
+
+// Unloads the line without writing it, as the text holds it already: only
+// boundaries set in its columns need their offsets.
+void UnloadUnwritten(Engine& e) {
+  WorkArea& wa = e.wa;
+  if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.control.blockBegin = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockBegin));
+  if (wa.lineBlockFlags & LB_END_IN_LINE) wa.control.blockEnd = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockEnd));
+  wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+}
+
+// StoreLine; `atRunEnd`: the store that ends a run, see StoreLineAtRunEnd.
+void Store(Engine& e, Column end, bool atRunEnd) {
   WorkArea& wa = e.wa;
   Require(end <= kLineBufferSize, "StoreLine(end): end <= 250", {end});
   if (!LineLoaded(e)) return;
@@ -141,11 +153,7 @@ void StoreLine(Engine& e, Column end) {
           "StoreLine: kTextStart <= lineStart and lineStart + lineLength <= text end",
           {wa.lineStart, wa.lineLength, e.TextEnd()});
   if (LinePartial(e)) {
-    // The text holds the whole line already; only boundaries set in the
-    // loaded columns need their offsets.
-    if (wa.lineBlockFlags & LB_BEGIN_IN_LINE) wa.control.blockBegin = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockBegin));
-    if (wa.lineBlockFlags & LB_END_IN_LINE) wa.control.blockEnd = LineIndexToOffset(e, LineBufferColumn(wa.lineBlockEnd));
-    wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+    UnloadUnwritten(e);
     return;
   }
   const uint8_t* line = Line(e);
@@ -172,6 +180,11 @@ void StoreLine(Engine& e, Column end) {
     if (line[column] != e.At(wa.lineStart + same)) break;
     ++same;
   }
+  if (atRunEnd && newSize > oldSize && same == oldSize && kept == oldSize &&
+      Wide(e.TextEnd()) + (newSize - oldSize) > Wide(wa.control.textLimit)) {
+    UnloadUnwritten(e);
+    return;
+  }
   if (newSize > oldSize) {
     TextInsert(e, wa.lineStart + (same == 0 ? 0 : same - 1), newSize - oldSize);
   }
@@ -191,7 +204,13 @@ void StoreLine(Engine& e, Column end) {
   if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);
 }
 
+}  // namespace
+
+void StoreLine(Engine& e, Column end) { Store(e, end, false); }
+
 void StoreLineTrimmed(Engine& e) { StoreLine(e, ContentEnd(e)); }
+
+void StoreLineAtRunEnd(Engine& e) { Store(e, ContentEnd(e), true); }
 
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);

@@ -21,6 +21,11 @@ void EnsureLine(Engine& e);
 // text as fetched: lineStart + lineLength <= TextEnd().
 void StoreLine(Engine& e, Column end);
 void StoreLineTrimmed(Engine& e);
+// The store that ends a run: StoreLineTrimmed, except that an unchanged line
+// that would grow only by the CR that a line ending in a lone LF gains, in a
+// text without room for it, is left as the text has it, so that ^K^D and
+// ^K^Q can always end the run.
+void StoreLineAtRunEnd(Engine& e);
 int LastNonBlank(Engine& e);  // -1 for a blank line
 // The column just after the last non-blank byte: 0 for a blank line.
 Column ContentEnd(Engine& e);

@@ -102,8 +102,8 @@ until_true() {
 }
 
 # start ROWS COMMAND...: runs COMMAND in a fresh pane of 80 x ROWS (in the
-# work directory), once it is running; environment from e2e_env (NAME=value
-# words). Its exit code and modes go to a directory of its own, so that
+# work directory), in a UTF-8 locale, once it is running; environment from
+# e2e_env (NAME=value words). Its exit code and modes go to a directory of its own, so that
 # nothing of the program before can reach them.
 start() {
   local rows="$1"
@@ -113,7 +113,7 @@ start() {
   e2e_run="$e2e_work/run$e2e_runs"
   mkdir "$e2e_run"
   T new-session -d -x 80 -y "$rows" -s e2e -c "$e2e_work" \
-    env ${e2e_env:-} sh "$e2e_work/run.sh" "$e2e_run" "$@"
+    env LC_ALL=C.UTF-8 ${e2e_env:-} sh "$e2e_work/run.sh" "$e2e_run" "$@"
   until_true "the pane to start" test -e "$e2e_run/modes.before"
 }
 

@@ -206,6 +206,40 @@ TEST(LineBuffer, AStoreWithoutRoomKeepsTheEditedLineLoaded) {
   EXPECT_EQ(RunText(e), "xybc\r\nnext\r") << "shortened, the line fits";
 }
 
+// A line that ends in a lone LF gains its CR when stored. In a full text
+// the store that ends a run leaves such a line, unchanged, as it is, so that
+// ^K^D and ^K^Q still end the run; other stores, and a changed line, need
+// the room like any line that grew.
+TEST(LineBuffer, AnUnchangedLineWithALoneLfNeedsNoRoomAtTheRunsEnd) {
+  CursorLine line("\nnext");
+  Engine& e = line.E();
+  e.wa.control.textLimit = e.TextEnd();
+  line.h.host.Append("<Esc>");
+  EXPECT_THROW(StoreLineTrimmed(e), AbandonCommand);
+  EXPECT_TRUE(LineLoaded(e));
+  StoreLineAtRunEnd(e);
+  EXPECT_FALSE(LineLoaded(e));
+  EXPECT_EQ(RunText(e), "\nnext\r");
+
+  EnsureLine(e);
+  TypeChar(e, 'x');
+  line.h.host.Append("<Esc>");
+  EXPECT_THROW(StoreLineAtRunEnd(e), AbandonCommand);
+  EXPECT_TRUE(LineLoaded(e));
+  e.wa.control.textLimit = e.TextEnd() + 2;
+  StoreLineAtRunEnd(e);
+  EXPECT_EQ(RunText(e), "x\r\nnext\r") << "with room, the CR comes too";
+}
+
+// The whole program on such a text: ^K^Q ends it at once.
+TEST(LineBuffer, AFullTextWhoseFirstLineEndsInALoneLfCanBeLeft) {
+  Harness h;
+  const size_t limit = 64252;
+  h.WriteFile("work/unix.txt", "\n" + std::string(limit - 1, 'x'));
+  EXPECT_EQ(h.RunApp({"unix.txt"}, "^K^Q"), 0);
+  EXPECT_EQ(h.ReadFile("work/unix.txt")->size(), limit);
+}
+
 TEST(LineBuffer, AStoreEndingInTabFillKeepsTheTab) {
   CursorLine line("ab\tcd\r\nnext");
   StoreLine(line.E(), 5);

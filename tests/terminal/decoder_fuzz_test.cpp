@@ -1,8 +1,9 @@
 // Seeded, deterministic fuzzing of the terminal's input decoder: streams of
-// known keys, unknown sequences, text, pastes and the answers to the host's
-// queries, cut into reads at random places; random bytes; sequences cut off
-// by the quiet time; sequences far longer than any known one. Run under the
-// sanitizers this also checks that no input reads or writes out of bounds.
+// known keys, unknown sequences, text, pastes, the answers to the host's
+// queries, control strings and mouse reports, cut into reads at random
+// places; random bytes; sequences cut off by the quiet time; sequences far
+// longer than any known one. Run under the sanitizers this also checks that
+// no input reads or writes out of bounds.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -74,6 +75,13 @@ const std::vector<std::string> kReplies = {
     "\x1b[?2026;0$y", "\x1b[12;40R", "\x1b[>0;276;0c",
 };
 
+// Control strings and mouse reports: dropped whole.
+const std::vector<std::string> kDropped = {
+    "\x1b]11;rgb:ffff/ffff/ffff\x07", "\x1b]52;c;YWJj\x1b\\", "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\",
+    "\x1b^pm\x07", "\x1bXsos\x1b\\", "\x9d" "0;t\x9c", "\xc2\x9d" "0;t\xc2\x9c", "\x1b[M !!",
+    "\x1b[M\xff\xff\xff", "\x1b[<0;1;1M", "\x1b[<0;1;1m", "\x1b[32;1;1M",
+};
+
 const std::string kLowerFinals = "efghijklmnopqrstvwxyz`{|}";
 const std::string kUpperFinals = "EGIJKLNOTUVWXY\\]_";
 
@@ -88,7 +96,7 @@ class TokenMaker {
   TokenMaker(uint32_t seed, Family setup) : random_(seed), setup_(setup) {}
 
   Token Next() {
-    switch (Pick(9)) {
+    switch (Pick(10)) {
       case 0: case 1: return Alone(kKeySequences[Pick(kKeySequences.size())]);
       case 2: return Alone(kReplies[Pick(kReplies.size())]);
       case 3: return Unknown();
@@ -96,6 +104,7 @@ class TokenMaker {
       case 5: return Paste();
       case 6: return {"\x1b", "<Esc>", true};
       case 7: return Utf8();
+      case 8: return Alone(kDropped[Pick(kDropped.size())]);
       default: return Alone(std::string(1, static_cast<char>(0x20 + Pick(0x5F))));
     }
   }

@@ -254,6 +254,114 @@ TEST(TerminalInputTest, BracketedPasteArrivesAsTypedText) {
   EXPECT_EQ(Describe(split.events), "xy");
 }
 
+// Answers to other programs' queries and the terminal's own notices: each
+// is dropped whole, and the key after it counts.
+TEST(TerminalInputTest, ControlStringsAreDroppedWhole) {
+  ExpectTable({
+      {"\x1b]11;rgb:ffff/ffff/dddd\x07" "a", "a"},           // OSC ended by BEL
+      {"\x1b]52;c;aGVsbG8=\x1b\\b", "b"},                // OSC ended by ST
+      {"\x1bP1$r0;1m\x1b\\c", "c"},                      // DCS (DECRQSS answer)
+      {"\x1bP>|xterm(388)\x1b\\d", "d"},                 // DCS (XTVERSION)
+      {"\x1b_Gi=1;OK\x1b\\e", "e"},                      // APC (kitty graphics)
+      {"\x1b^private\x07" "f", "f"},                         // PM
+      {"\x1bXstart of string\x1b\\g", "g"},              // SOS
+      {"\x1b]0;a title with \xc3\xa9 and ^K^D\x07h", "h"},  // a body of any bytes
+      {"\x1b]2;\x0b\x04\r\n\x1b\\i", "i"},              // control bytes inside too
+      // 8-bit C1 introducers end at BEL, ESC \ or ST (9Ch) ...
+      {"\x9d" "0;title\x9cj", "j"},
+      {"\x90" "1$r\x1b\\k", "k"},
+      {"\x9f" "apc\x07l", "l"},
+      // ... and in UTF-8 at the encoded ST; a 9Ch inside a UTF-8 character
+      // of a 7-bit string is text (U+271C is E2 9C 9C).
+      {"\xc2\x9d" "0;t\xc2\x9cm", "m"},
+      {"\x1b]0;\xe2\x9c\x9c\x07n", "n"},
+      // An ESC that is no ST ends the string and begins the next key.
+      {"\x1b]0;title\x1b[A", "<Up>"},
+      {"\x1bPxyz\x1b" "e", "<Alt-E>"},
+  });
+}
+
+// ESC P and ESC X are also Alt with P and X: so they are when nothing of a
+// string came after them before the input went quiet or another key began.
+TEST(TerminalInputTest, EscPAndEscXWithoutABodyAreAltKeys) {
+  ExpectTable({
+      {"\x1bP", "<Alt-P>"},
+      {"\x1bX", "<Alt-X>"},
+      {"\x1bX\x1bX", "<Alt-X><Alt-X>"},
+      {"\x1bP\x1b[B", "<Alt-P><Down>"},
+      {"\x1bX\x1b", "<Alt-X><Esc>"},
+      {"\x1b]", ""},       // Alt with ] has no key word
+      {"\x1bPabc", ""},    // a string cut off by the quiet time: dropped
+      {"\x1b]0;t\x1b", ""},  // cut off in its ST
+  });
+}
+
+TEST(TerminalInputTest, MouseReportsAreDroppedWhole) {
+  ExpectTable({
+      {"\x1b[M !!a", "a"},                     // X10: button, column, row
+      {"\x1b[M#\xff\x7f" "b", "b"},            // coordinates beyond 7 bits
+      {"\x1b[M`<<c", "c"},                     // a wheel report
+      {"\x1b[<0;10;5Md\x1b[<0;10;5me", "de"},  // SGR press and release
+      {"\x1b[<64;200;100Mf", "f"},
+      {"\x1b[32;10;5Mg", "g"},                 // urxvt
+      {"\x1b\x1b[M !!h", "h"},                 // after an ESC prefix
+      {"\x1b[M !\x0b", "^K"},                  // cut short by a control key
+      {"\x1b[M !", ""},                        // cut short by the quiet time
+  });
+}
+
+// A string or a report cut into reads anywhere, and arriving while the
+// decoder is in the middle of something else.
+TEST(TerminalInputTest, StringsAndReportsCutAcrossReads) {
+  const std::vector<std::string> inputs = {
+      "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP>|VTE(7600)\x1b\\", "\x1b_Gi=31;OK\x1b\\",
+      "\x9d" "0;x\x9c", "\xc2\x9d" "0;x\xc2\x9c", "\x1b[M !!", "\x1b[<35;80;25M",
+  };
+  // Before it: nothing, or a key's sequence that it cuts short.
+  for (const char* before : {"", "\x1b[1;", "\x1bO"}) {
+    for (const std::string& report : inputs) {
+      for (size_t cut = 1; cut < report.size(); ++cut) {
+        TerminalInput input;
+        input.Feed(before);
+        input.Feed(report.substr(0, cut));
+        input.Feed(report.substr(cut));
+        input.Feed("z");
+        input.Flush();
+        EXPECT_EQ(Describe(input.events), "z")
+            << "after " << std::string_view(before).size() << " bytes, cut after " << cut << " of " << report.size();
+      }
+    }
+  }
+  ExpectTable({
+      {"\x1b\x1b]0;t\x07x", "<Esc>x"},  // after a lone ESC
+      {"\x1b[1;\x1b]0;t\x07x", "x"},    // in a sequence
+      {"\x1bO\x1b[M !!x", "x"},
+      {"\x1b[200~a\x1b]0;t\x07" "b\x1b[201~", "a]0;tb"},  // in a paste it is pasted text
+  });
+}
+
+// A paste whose end marker never came: after the host's pause the keys are
+// keys again; what was held of a marker or a character goes.
+TEST(TerminalInputTest, EndPasteLeavesPasteMode) {
+  for (const char* held : {"", "\x1b", "\x1b[20", "\xe2\x94"}) {
+    TerminalInput input;
+    input.Feed("\x1b[200~ab");
+    input.Feed(held);
+    input.Flush();
+    EXPECT_TRUE(input.InPaste());
+    input.EndPaste();
+    EXPECT_FALSE(input.InPaste());
+    input.Feed("\x0b\x04");
+    input.Flush();
+    EXPECT_EQ(Describe(input.events), "ab^K^D") << "held " << std::string_view(held).size() << " bytes";
+  }
+  TerminalInput typing;
+  typing.Feed("x");
+  typing.EndPaste();
+  typing.Feed("\x1b[A");
+  EXPECT_EQ(Describe(typing.events), "x<Up>") << "outside a paste it changes nothing";
+}
+
 TEST(TerminalInputTest, AnswersToTheHostsQueries) {
   ExpectTable({
       {"\x1b[?1u", "{flags:1}"},

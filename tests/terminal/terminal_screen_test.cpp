@@ -25,7 +25,9 @@ using test::TerminalText;
 // and nothing else (anything else fails the test): CUP, CUU, CUD, CUF, CUB,
 // CHA, VPA, ED 2, EL, ECH, ICH, DCH, IL, DL, DECSTBM, SGR (kept per cell as
 // the pen it sets), DEC private modes (ignored), DECSC and DECRC (the cursor
-// and the pen), CR, LF, BS and UTF-8 text.
+// and the pen, and the character set), the G0 designations of ASCII and of
+// the line-drawing set, CR, LF, BS and UTF-8 text. A character shown from
+// the line-drawing set is kept as kLineDrawing + its code.
 // Erasing fills with the pen's background where `bce`, else with the
 // default colours; an erase in a reversed or underlined pen leaves cells
 // that no screen shows, as terminals differ there.
@@ -36,6 +38,7 @@ struct ModelPen {
 };
 
 constexpr char32_t kUndefined = U'\uFFFD';
+constexpr char32_t kLineDrawing = 0x110000;
 
 // The pen that an SGR sequence leaves, from `pen`.
 ModelPen ApplySgr(ModelPen pen, const std::vector<int>& parameters) {
@@ -80,9 +83,11 @@ struct ModelTerminal {
   int row = 0, column = 0;
   int marginTop = 0, marginBottom;
   ModelPen pen;
+  bool lineDrawing = false;
   struct {
     int row = 0, column = 0;
     ModelPen pen;
+    bool lineDrawing = false;
   } saved;  // by DECSC
   std::set<char> used;  // the final bytes of the sequences played
 
@@ -121,16 +126,20 @@ struct ModelTerminal {
     size_t i = 0;
     while (i < bytes.size()) {
       const uint8_t b = static_cast<uint8_t>(bytes[i]);
-      if (b == 0x1B) {
+      if (b == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << "G0 designation " << bytes[i + 2];
+        lineDrawing = bytes[i + 2] == '0';
+        i += 3;
+      } else if (b == 0x1B) {
         ASSERT_LT(i + 1, bytes.size());
         if (bytes[i + 1] == '7' || bytes[i + 1] == '8') {  // DECSC, DECRC
-          if (bytes[i + 1] == '7') saved = {row, column, pen};
-          else row = saved.row, column = saved.column, pen = saved.pen;
+          if (bytes[i + 1] == '7') saved = {row, column, pen, lineDrawing};
+          else row = saved.row, column = saved.column, pen = saved.pen, lineDrawing = saved.lineDrawing;
           used.insert(bytes[i + 1]);
           i += 2;
           continue;
         }
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences, DECSC and DECRC are sent";
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences, DECSC, DECRC and G0 designations are sent";
         size_t end = i + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
         ASSERT_LT(end, bytes.size());
@@ -157,7 +166,7 @@ struct ModelTerminal {
         for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
         ASSERT_FALSE(c >= 0x80 && c < 0xA0) << "a C1 control reached the terminal";
         ASSERT_LT(row, rows);
-        glyphs[row * columns + column] = c;
+        glyphs[row * columns + column] = lineDrawing && c >= 0x5F && c <= 0x7E ? kLineDrawing + c : c;
         pens[row * columns + column] = pen;
         if (column < columns - 1) ++column;
         i += 1 + extra;
@@ -280,10 +289,19 @@ bool LooksAlike(char32_t glyph, const ModelPen& pen, char32_t otherGlyph, const 
   return shown(pen) == shown(other) && pen.underline == other.underline;
 }
 
+// The glyph the terminal shows for `character`: the CP437 glyph where
+// `unicode`, else the narrow glyph.
+char32_t Expected(uint8_t character, bool unicode) {
+  if (unicode) return cp437::Glyph(character);
+  const cp437::NarrowGlyph glyph = cp437::Narrow(character);
+  return glyph.lineDrawing ? kLineDrawing + glyph.character : glyph.character;
+}
+
 // The terminal shows the screen: every shown cell's glyph and pen, nothing
 // beyond the screen, and the cursor; its margins are the whole screen.
+// `unicode`: the glyphs as UTF-8, else as narrow glyphs.
 void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 0, int left = 0,
-                 bool colour = true) {
+                 bool colour = true, bool unicode = true) {
   AttributeStyle style{colour, screen.view.monochrome, screen.view.blink};
   int mismatches = 0;
   std::vector<ModelPen> pens(256);
@@ -305,7 +323,7 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
       }
       const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
-      const char32_t want = AttributeHidesText(attribute, style) ? U' ' : cp437::Glyph(character);
+      const char32_t want = AttributeHidesText(attribute, style) ? U' ' : Expected(character, unicode);
       if (!LooksAlike(glyph, pen, want, pens[attribute]) && ++mismatches <= 5) {
         ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << " shows U+" << std::hex
                       << unsigned{glyph} << ", the screen has U+" << unsigned{want} << " in "
@@ -337,6 +355,33 @@ TEST(Cp437Test, EveryCodeHasAPrintableGlyph) {
   EXPECT_EQ(cp437::FromUnicode(U'é'), 0x82);
   EXPECT_EQ(cp437::FromUnicode(U'A'), 'A');
   EXPECT_EQ(cp437::FromUnicode(U'☺'), std::nullopt) << "typed text never becomes a control code";
+}
+
+// Without UTF-8: the frame's lines from the line-drawing set (double lines
+// drawn single), other glyphs as ASCII, and nothing but ASCII bytes.
+TEST(Cp437Test, NarrowGlyphsForATerminalWithoutUtf8) {
+  struct Known {
+    uint8_t code;
+    char character;
+    bool lineDrawing;
+  };
+  for (Known k : std::vector<Known>{{0xDA, 'l', true}, {0xBF, 'k', true}, {0xC0, 'm', true},
+                                    {0xD9, 'j', true}, {0xC4, 'q', true}, {0xB3, 'x', true},
+                                    {0xC9, 'l', true}, {0xCD, 'q', true}, {0xBA, 'x', true},
+                                    {0xC5, 'n', true}, {0xB1, 'a', true}, {0xF8, 'f', true},
+                                    {'A', 'A', false}, {'~', '~', false}, {0x82, 'e', false},
+                                    {0x9A, 'U', false}, {0xFF, ' ', false}, {0x00, ' ', false},
+                                    {0x1A, '>', false}, {0x7F, '^', false}}) {
+    const cp437::NarrowGlyph glyph = cp437::Narrow(k.code);
+    EXPECT_EQ(glyph.character, k.character) << "code " << std::hex << int{k.code};
+    EXPECT_EQ(glyph.lineDrawing, k.lineDrawing) << "code " << std::hex << int{k.code};
+  }
+  for (int code = 0; code < 256; ++code) {
+    const cp437::NarrowGlyph glyph = cp437::Narrow(static_cast<uint8_t>(code));
+    EXPECT_TRUE(glyph.character >= 0x20 && glyph.character < 0x7F) << "code " << code;
+    EXPECT_TRUE(!glyph.lineDrawing || glyph.character >= 0x5F) << "code " << code << ": not in the set";
+    EXPECT_TRUE(code < 0x20 || code >= 0x7F || glyph.character == code) << "ASCII stands for itself";
+  }
 }
 
 TEST(AttributeSgrTest, ColoursIntensityBlinkAndTheMonochromeStyles) {
@@ -526,6 +571,31 @@ TEST_F(TerminalScreenTest, ANewTerminalSizeOrAnInvalidatedScreenIsDrawnWhole) {
   EXPECT_NE(Frame().find("\x1b[2J"), std::string::npos);
 }
 
+TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
+  renderer.unicode = false;
+  screen.Put(0, 0, "\xDA\xC4\xC4\xBF");
+  screen.Put(1, 0, "\xB3\x82\xDB\xB3 caf\x82");
+  screen.Put(2, 0, "\xC0\xC4\xC4\xD9");
+  screen.Put(3, 0, "\xC4\xC4", 0x70);
+  screen.Put(3, 2, "x");  // the frame ends in the pen of row 1
+  screen.Cursor(1, 1);
+  const std::string first = Frame();
+  ExpectShows(terminal, screen, 0, 0, true, false);
+  EXPECT_EQ(first.find("\x1b[2J\x1b(B"), first.find("\x1b[2J")) << "a full frame starts in ASCII";
+  EXPECT_FALSE(terminal.lineDrawing) << "and ends in it";
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }));
+  EXPECT_NE(first.find("\x1b(0lqqk"), std::string::npos) << "one switch for a run of lines";
+
+  screen.Put(1, 2, "\xC4");
+  screen.Cursor(1, 4);
+  // The cursor moves over unchanged cells by writing them again, each in its set.
+  EXPECT_EQ(Frame(), "e\x1b(0qx\x1b(B");
+  ExpectShows(terminal, screen, 0, 0, true, false);
+  renderer.unicode = true;
+  EXPECT_NE(Frame().find("\x1b[2J"), std::string::npos) << "a change of the character set draws all";
+  ExpectShows(terminal, screen);
+}
+
 // Random edits, frame after frame, on terminals as large as the screen,
 // smaller (the shown part follows the cursor) and larger, in colour, without
 // colour and in mode 7, on terminals that erase in the pen's colour and on
@@ -540,6 +610,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     bool restyle;  // switch colour, blink and mode 7 now and then
     bool resize;   // change the terminal's size now and then
     bool bce = true;
+    bool unicode = true;
   };
   std::set<char> used;
   for (const Case& c : std::vector<Case>{
@@ -555,10 +626,13 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
            {30, 100, true, false, false, false},
            {25, 90, true, false, false, false},
            {25, 80, false, false, true, true, false},
+           {25, 80, true, false, false, false, true, false},
+           {20, 60, false, false, true, true, false, false},
        }) {
     SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << (c.colour ? "" : " no colour")
                                     << (c.monochrome ? " mode 7" : "") << (c.restyle ? " restyled" : "")
-                                    << (c.resize ? " resized" : "") << (c.bce ? "" : " no bce"));
+                                    << (c.resize ? " resized" : "") << (c.bce ? "" : " no bce")
+                                    << (c.unicode ? "" : " no UTF-8"));
     Screen fresh;
     screen = fresh;
     screen.view.cells = screen.cells.data();
@@ -566,10 +640,11 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     renderer = TerminalScreen();
     renderer.colour = c.colour;
     renderer.bce = c.bce;
+    renderer.unicode = c.unicode;
     renderer.SetTerminalSize(c.rows, c.columns);
     terminal = ModelTerminal(c.rows, c.columns);
     terminal.bce = c.bce;
-    std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13 + c.bce * 17);
+    std::mt19937 random(c.rows * 100 + c.columns + c.restyle * 7 + c.resize * 13 + c.bce * 17 + c.unicode * 19);
     auto attribute = [&random] {
       static constexpr uint8_t kCommon[] = {0x17, 0x17, 0x17, 0x1E, 0x70, 0x07, 0x0F, 0x01, 0x00};
       return random() % 8 == 0 ? static_cast<uint8_t>(random()) : kCommon[random() % std::size(kCommon)];
@@ -671,7 +746,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       if (screen.view.cursorColumn >= left + shownColumns) left = screen.view.cursorColumn - shownColumns + 1;
       top = std::clamp(top, 0, 25 - shownRows);
       left = std::clamp(left, 0, width - shownColumns);
-      ExpectShows(terminal, screen, top, left, renderer.colour);
+      ExpectShows(terminal, screen, top, left, renderer.colour, c.unicode);
       if (HasFailure()) return;
     }
     used.insert(terminal.used.begin(), terminal.used.end());

@@ -1,12 +1,17 @@
 // The terminal host's timing policy against made-up times: when the screen
-// is presented, how long an idle program's polls wait, and when a lone ESC
-// becomes the Esc key.
+// is presented, how long an idle program's polls wait, when a lone ESC
+// becomes the Esc key, and when a paste without its end is over.
 #include "platform/terminal_timing.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/scripted_host.h"
+#include "platform/terminal_input.h"
 
 namespace vell::platform {
 namespace {
@@ -186,6 +191,30 @@ TEST_F(TimingTest, APendingEscEndsTheWaitWhenItBecomesTheEscKey) {
   }
   EXPECT_GE(waited, 4);
   EXPECT_EQ(PollAt(at, false, true).wait, 0us);  // due: the host cuts it off at once
+}
+
+// A paste whose end marker never comes: while its bytes keep coming it goes
+// on; after kPasteWait with nothing, the keys are keys again.
+TEST_F(TimingTest, APasteWithoutItsEndIsOverAfterThePasteWait) {
+  TerminalInput decoder;
+  auto feed = [&](Micros at, std::string_view bytes) {
+    decoder.Feed(bytes);
+    timing_.InputArrived(start_ + at);
+    timing_.ExpireInput(decoder, start_ + at);
+  };
+  feed(0us, "\x1b[200~first");
+  feed(2s, "-second");  // a slow paste: less than the wait between its parts
+  timing_.ExpireInput(decoder, start_ + 2s + TerminalTiming::kPasteWait - 1us);
+  EXPECT_TRUE(decoder.InPaste());
+  feed(4s, "\x0b\x04");  // ^K^D typed into the open paste: dropped as pasted control bytes
+  // A program waiting for a key sleeps no longer than the paste may stay open.
+  EXPECT_EQ(timing_.WaitForKey(start_ + 4s + 1s, minute_, false, 0us, true), TerminalTiming::kPasteWait - 1s);
+  timing_.ExpireInput(decoder, start_ + 4s + TerminalTiming::kPasteWait);
+  EXPECT_FALSE(decoder.InPaste());
+  feed(8s, "\x0b\x04");
+  std::string keys;
+  for (const InputEvent& e : decoder.events) keys += FormatKey(e.word);
+  EXPECT_EQ(keys, "first-second^K^D");
 }
 
 // A program waiting for a key sleeps at once, not after a grace time of
