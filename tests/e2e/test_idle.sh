@@ -31,17 +31,35 @@ sleep 0.5
 ran=$(($(runtime) - r0))
 [ "$ran" -le 20000000 ] || fail "one key: $((ran / 1000)) us of CPU"
 
-# The screen drawn piece by piece is the screen drawn whole.
+# The screen drawn piece by piece is the screen drawn whole. The keys are
+# done once the screen has stood still for three looks in a row; the repaint
+# that SIGWINCH asks for is waited for the same way. The bottom row (the
+# clock) is left out, since the minute may turn in between.
+settled_screen() {
+  local last now still=0 looks=0
+  last="$(screen | sed '$d')"
+  while [ "$still" -lt 3 ]; do
+    sleep 0.1
+    now="$(screen | sed '$d')"
+    if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last="$now"; fi
+    looks=$((looks + 1))
+    [ "$looks" -lt 200 ] || break
+  done
+  printf '%s' "$last"
+}
 same_as_repaint() {  # same_as_repaint WHAT
-  sleep 0.3
-  local before
-  before="$(screen)"
+  local before after
+  before="$(settled_screen)"
   kill -s WINCH "$pid"
-  sleep 0.3
-  [ "$(screen)" = "$before" ] || fail "$1: the screen differs from a full repaint"
+  after="$(settled_screen)"
+  if [ "$after" != "$before" ]; then
+    fail "$1: the screen differs from a full repaint"
+    printf '%s\n' "$before" | sed 's/^/  before | /' >&2
+    printf '%s\n' "$after" | sed 's/^/  after  | /' >&2
+  fi
 }
 keys C-z C-z C-w
-wait_for "line 004 of the text"
+wait_row 2 "Line 3 "
 same_as_repaint "scrolled"
 keys C-y C-y
 same_as_repaint "lines deleted"
