@@ -47,13 +47,15 @@ void JumpTo(Engine& e, Target target) {
   MoveToOffset(e, target(e.wa));
 }
 
-// The cursor's text offset, limited to the end of the line's content. The
-// line is stored first (trimmed), so that the offset is that of the cursor's
-// byte in the text: counted over an edited LineBuffer that is not stored
-// yet, it would be moved by the store's resizing of the line. A line loaded
-// only in part is never edited, so its LineBuffer is the text already.
+// The cursor's text offset, limited to the end of the line's content,
+// counted over the LineBuffer. A line that differs from the text is stored
+// first (trimmed), so that the offset is that of the cursor's byte in the
+// text: counted over an edited LineBuffer that is not stored yet, it would
+// be moved by the store's resizing of the line. A line that matches the
+// text stays loaded, its block boundaries column-exact. A line loaded only
+// in part is never edited, so its LineBuffer is the text already.
 void SetMarker(Engine& e, int n) {
-  if (!LinePartial(e)) StoreLineTrimmed(e);
+  if (!LinePartial(e) && !LineMatchesText(e)) StoreLineTrimmed(e);
   e.wa.placeMarkers[n] = CursorTextOffset(e);
 }
 

@@ -212,6 +212,20 @@ void StoreLineTrimmed(Engine& e) { StoreLine(e, ContentEnd(e)); }
 
 void StoreLineAtRunEnd(Engine& e) { Store(e, ContentEnd(e), true); }
 
+bool LineMatchesText(Engine& e) {
+  const WorkArea& wa = e.wa;
+  if (!LineLoaded(e)) return true;
+  const uint8_t* line = Line(e);
+  const Column end = ContentEnd(e);
+  uint16_t kept = 0;
+  for (uint16_t column = 0; column < end; ++column) {
+    if (line[column] == ascii::kNul) continue;
+    if (kept + 1u >= wa.lineLength || line[column] != e.At(wa.lineStart + kept)) return false;
+    ++kept;
+  }
+  return kept + 1u == wa.lineLength && e.At(wa.lineStart + kept) == ascii::kCr;
+}
+
 int LastNonBlank(Engine& e) {
   const uint8_t* line = Line(e);
   for (int i = kLineBufferSize - 1; i >= 0; --i) {

@@ -26,6 +26,10 @@ void StoreLineTrimmed(Engine& e);
 // text without room for it, is left as the text has it, so that ^K^D and
 // ^K^Q can always end the run.
 void StoreLineAtRunEnd(Engine& e);
+// Whether storing the loaded line (trimmed) would leave every byte of the
+// text as it is: its content unedited and ended by its CR, no blanks or
+// NULs of its own to drop. A line that is not loaded matches.
+bool LineMatchesText(Engine& e);
 int LastNonBlank(Engine& e);  // -1 for a blank line
 // The column just after the last non-blank byte: 0 for a blank line.
 Column ContentEnd(Engine& e);

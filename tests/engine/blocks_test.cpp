@@ -139,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Set in a line just typed in: the marker is the cursor's own byte.
         BlockCase{"AMarkerSetInAnEditedLineIsTheCursorsByte", "abcdef\r\nx", 0, 0, 0, false,
                   "XY<Right><Right>^K1<Down>^Q1", "XYabcdef\r\nx", 2, 2, 0, 4, true},
+        // Set in a line that is not edited, a marker leaves the line loaded:
+        // a begin beyond the content keeps its column, and moves with the
+        // blank and the Y typed before it, to land on the CR after the Y.
+        BlockCase{"AMarkerLeavesABoundaryInItsLineAsMarked", "0123456789\r\nnext", 0, 0, 0, false,
+                  Repeat("<Right>", 15) + "^K^B^K0<Left><Left><Left>Y<Down>^Q0", "0123456789  Y\r\nnext", 13, 0, 0,
+                  13, true},
         BlockCase{"AMarkerInADeletedBlockStaysInTheText", kFour, 30, 24, 36, true, "^K0^K^Y<Down>^Q0",
                   L0 + L1 + L3, 24, 24, 2, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
