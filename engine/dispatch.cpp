@@ -99,6 +99,8 @@ void LoopPass(Engine& e) {
   if (e.wa.prefixWidth != 0) ClearPendingKeys(e);
   UpdateStatusLine(e);
 
+  if (e.wa.lineStart != e.TextStart() || e.wa.lineCursor != Column{0}) e.onErrorShownAtStart = false;
+
   const KeyCommand command = GetCommand(e);
   switch (command.kind) {
     case KeyCommand::Kind::Character:

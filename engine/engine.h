@@ -46,6 +46,12 @@ struct Engine {
   }
   bool Modified() const { return (wa.control.statusFlags & SF_MODIFIED) != 0; }
   void SetModified() { wa.control.statusFlags |= SF_MODIFIED; }
+
+  // Set when an error command has put the cursor on an error at the very
+  // start of the text, and cleared once the cursor stands anywhere else:
+  // from there Alt-X steps to the error after it, rather than showing the
+  // same one again.
+  bool onErrorShownAtStart = false;
 };
 
 // Thrown to abandon the command that is running; the edit loop continues at

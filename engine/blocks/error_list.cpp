@@ -92,6 +92,7 @@ void ShowError(Engine& e, const ErrorRecord& record) {
     WriteText(e, ErrorMessage(e, record.number).c_str());
   }
   e.wa.editFlags |= EF_HOLD_MESSAGE;
+  e.onErrorShownAtStart = record.position == 0;
 }
 
 void PreviousError(Engine& e) {
@@ -110,13 +111,15 @@ void PreviousError(Engine& e) {
   }
 }
 
-// At the very start of the text an error at position 0 counts as the next one.
+// At the very start of the text an error at position 0 counts as the next
+// one, unless an error command has just put the cursor on it: an error
+// exactly at the cursor is then neither next nor previous, as everywhere.
 void NextError(Engine& e) {
   const std::optional<ErrorSearch> search = FindErrorList(e);
   if (!search) return;
   ErrorWalk walk(e, search->first);
   const std::optional<ErrorRecord> first = walk.Next();
-  if (search->cursor == 0 && first->position == 0) {
+  if (search->cursor == 0 && first->position == 0 && !e.onErrorShownAtStart) {
     ShowError(e, *first);
     return;
   }

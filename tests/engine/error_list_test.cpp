@@ -96,6 +96,10 @@ TEST_F(ErrorListTest, StepsToTheNearestErrorAfterOrBeforeTheCursor) {
       {"next twice from 0", {{10, 1}, {50, 2}, {90, 3}}, 0, "<Alt-X><Alt-X>", 50},
       {"next, next, previous", {{10, 1}, {50, 2}, {90, 3}}, 0, "<Alt-X><Alt-X><Alt-X><Alt-E>", 50},
       {"the command from 0 shows an error at 0", {{0, 1}, {5, 2}}, 0, "<Alt-X>", 0},
+      {"and then steps on from it", {{0, 1}, {5, 2}}, 0, "<Alt-X><Alt-X>", 5},
+      {"also from one it came back to", {{0, 1}, {5, 2}}, 9, "<Alt-E><Alt-E><Alt-X>", 5},
+      {"but shows it again once the cursor went and came back", {{0, 1}, {5, 2}}, 0,
+       "<Alt-X><Right><Left><Alt-X>", 0},
       {"one column on, the next after it", {{0, 1}, {5, 2}}, 0, "<Right><Alt-X>", 5},
       {"and comes back to it", {{0, 1}, {5, 2}}, 9, "<Alt-E><Alt-E>", 0},
       {"the first at 5 from 0", {{5, 1}, {9, 2}}, 0, "<Alt-X>", 5},
@@ -172,6 +176,7 @@ TEST_F(ErrorListTest, ARunFromTheTextStartShowsAnErrorAtPositionZero) {
   h.cb.modeFlags |= MF_SEEK_ERROR;
   EXPECT_THROW(h.Run(""), ScriptEnded);
   EXPECT_EQ(StatusRow(), Padded("Error 1: text 1"));
+  EXPECT_EQ(CursorAfter(0, "<Alt-X>"), 5) << "Alt-X steps on from the error the run started on";
 }
 
 struct LineEndCase {
