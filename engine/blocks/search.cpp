@@ -4,11 +4,14 @@
 // replacement with its question and alternating cursor.
 //
 // The search fetches lines only to show where it is; it never edits them.
-// Such a copy is dropped, not stored: storing would drop the line's trailing
-// blanks and NUL bytes and so move the text under the match positions the
-// search holds (a match may itself end in blanks). Fetching a line too long
-// for the LineBuffer breaks it, which moves the text too; the search keeps
-// its positions in step with that break.
+// A line shown at the question loses its trailing blanks, as any line the
+// cursor passes through does, but only where that moves nothing the search
+// holds; otherwise, and for every other line it fetched, the copy is
+// dropped, not stored: storing would drop the line's trailing blanks and NUL
+// bytes and so move the text under the match positions (a match may itself
+// end in blanks, a replacement may leave blanks at a line's end). Fetching a
+// line too long for the LineBuffer breaks it, which moves the text too; the
+// search keeps its positions in step with that break.
 #include "engine/blocks/search.h"
 
 #include <cstring>
@@ -93,6 +96,31 @@ void ParseOptions(Engine& e) {
 // fetched and which equals the text.
 void DropLine(Engine& e) { e.wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL)); }
 
+// The cursor line, just fetched to show the match at `searchPos`, stored
+// without its trailing blanks when that removes only blanks after the match
+// and not the start of the last replacement (`fence`); else dropped. The
+// store removes the blanks where they stand, so that the match keeps its
+// offset; the range limits move with the text, and `fence` is moved here.
+void StoreShownLine(Engine& e, std::optional<WorkOffset>& fence) {
+  WorkArea& wa = e.wa;
+  // The line as the text has it: bytes up to its CR, none of them a NUL,
+  // which the store would drop.
+  WorkOffset cr = wa.lineStart;
+  while (cr < e.TextEnd() && e.At(cr) != ascii::kCr && e.At(cr) != ascii::kLf && e.At(cr) != ascii::kNul) ++cr;
+  WorkOffset content = cr;
+  while (content > wa.lineStart && e.At(content - 1) == ascii::kSpace) --content;
+  const uint16_t blanks = static_cast<uint16_t>(cr - content);
+  const bool fenceClear = !fence || *fence <= content || *fence >= cr;
+  const bool safe = blanks != 0 && cr < e.TextEnd() && e.At(cr) == ascii::kCr && !LinePartial(e) &&
+                    Wide(wa.searchPos) + wa.findString.length <= Wide(content) && fenceClear;
+  if (!safe) {
+    DropLine(e);
+    return;
+  }
+  StoreLineTrimmed(e);
+  if (fence && *fence >= cr) fence = *fence - blanks;
+}
+
 // A line break that fetching the cursor line has inserted since the text
 // ended at `endBefore` (the line was too long for the LineBuffer): the
 // offset of the inserted CR, the first of the cursor line, and how far the
@@ -176,7 +204,7 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<Wo
       if (fence) fence = Follow(*fence, true, *cut);
       return std::nullopt;
     }
-    DropLine(e);
+    StoreShownLine(e, fence);
     UpdateWindow(e);
     if (!noAsk && !AskReplace(e)) return c;
   }
