@@ -14,6 +14,7 @@
 // search keeps its positions in step with that break.
 #include "engine/blocks/search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -92,6 +93,16 @@ void ParseOptions(Engine& e) {
   }
 }
 
+// The bytes the replacement of the match at `start` takes: as many as the
+// find string has (a sound-alike match can be shorter or longer than that),
+// but never past the range's end, so that the text's final CR and the text
+// after the block stay.
+uint16_t ReplacedLength(const Engine& e, WorkOffset start) {
+  const WorkOffset end = e.wa.searchEnd;
+  const uint16_t room = start < end ? static_cast<uint16_t>(end - start) : 0;
+  return std::min<uint16_t>(e.wa.findString.length, room);
+}
+
 // Forgets the LineBuffer's copy of the cursor line, which the search itself
 // fetched and which equals the text.
 void DropLine(Engine& e) { e.wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL)); }
@@ -112,7 +123,7 @@ void StoreShownLine(Engine& e, std::optional<WorkOffset>& fence) {
   const uint16_t blanks = static_cast<uint16_t>(cr - content);
   const bool fenceClear = !fence || *fence <= content || *fence >= cr;
   const bool safe = blanks != 0 && cr < e.TextEnd() && e.At(cr) == ascii::kCr && !LinePartial(e) &&
-                    Wide(wa.searchPos) + wa.findString.length <= Wide(content) && fenceClear;
+                    Wide(wa.searchPos) + ReplacedLength(e, wa.searchPos) <= Wide(content) && fenceClear;
   if (!safe) {
     DropLine(e);
     return;
@@ -210,8 +221,8 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<Wo
   }
 
   const WorkOffset s = wa.searchPos;
-  const uint8_t n = wa.findString.length;
-  const uint8_t r = wa.replaceString.length;
+  const uint16_t n = ReplacedLength(e, s);
+  const uint16_t r = wa.replaceString.length;
   e.SetModified();
   if (n > r) TextDelete(e, s, static_cast<uint16_t>(n - r));
   if (n < r) TextInsert(e, s, static_cast<uint16_t>(r - n));
@@ -250,13 +261,17 @@ void RunSearch(Engine& e) {
   bool searching = !(global && wa.findString.length == 0);
   WorkOffset c = wa.searchPos;
   // Backward, a match that starts before a replacement could run on into
-  // its bytes: such a match is passed over, so that a replacement is never
-  // searched again in either direction.
+  // its bytes, or its own replacement could: such a match is passed over, so
+  // that a replacement is never searched or replaced again in either
+  // direction.
   std::optional<WorkOffset> fence;
+  auto reach = [&e](const SearchHit& h) {
+    return std::max<uint32_t>(h.end, Wide(WorkOffset{h.start}) + ReplacedLength(e, WorkOffset{h.start}));
+  };
   while (searching) {
     wa.searchPos = c;
     std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, uint16_t{c});
-    while (hit && fence && hit->end > uint16_t{*fence}) {
+    while (hit && fence && reach(*hit) > Wide(*fence)) {
       hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, hit->start);
     }
     if (!hit) break;
