@@ -4,13 +4,17 @@
 // replacement with its question and alternating cursor.
 //
 // The search fetches lines only to show where it is; it never edits them.
-// Such a copy is dropped, not stored: storing would drop the line's trailing
-// blanks and NUL bytes and so move the text under the match positions the
-// search holds (a match may itself end in blanks). Fetching a line too long
-// for the LineBuffer breaks it, which moves the text too; the search keeps
-// its positions in step with that break.
+// A line shown at the question loses its trailing blanks, as any line the
+// cursor passes through does, but only where that moves nothing the search
+// holds; otherwise, and for every other line it fetched, the copy is
+// dropped, not stored: storing would drop the line's trailing blanks and NUL
+// bytes and so move the text under the match positions (a match may itself
+// end in blanks, a replacement may leave blanks at a line's end). Fetching a
+// line too long for the LineBuffer breaks it, which moves the text too; the
+// search keeps its positions in step with that break.
 #include "engine/blocks/search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -89,9 +93,44 @@ void ParseOptions(Engine& e) {
   }
 }
 
+// The bytes the replacement of the match at `start` takes: as many as the
+// find string has (a sound-alike match can be shorter or longer than that),
+// but never past the range's end, so that the text's final CR and the text
+// after the block stay.
+uint16_t ReplacedLength(const Engine& e, WorkOffset start) {
+  const WorkOffset end = e.wa.searchEnd;
+  const uint16_t room = start < end ? static_cast<uint16_t>(end - start) : 0;
+  return std::min<uint16_t>(e.wa.findString.length, room);
+}
+
 // Forgets the LineBuffer's copy of the cursor line, which the search itself
 // fetched and which equals the text.
 void DropLine(Engine& e) { e.wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL)); }
+
+// The cursor line, just fetched to show the match at `searchPos`, stored
+// without its trailing blanks when that removes only blanks after the match
+// and not the start of the last replacement (`fence`); else dropped. The
+// store removes the blanks where they stand, so that the match keeps its
+// offset; the range limits move with the text, and `fence` is moved here.
+void StoreShownLine(Engine& e, std::optional<WorkOffset>& fence) {
+  WorkArea& wa = e.wa;
+  // The line as the text has it: bytes up to its CR, none of them a NUL,
+  // which the store would drop.
+  WorkOffset cr = wa.lineStart;
+  while (cr < e.TextEnd() && e.At(cr) != ascii::kCr && e.At(cr) != ascii::kLf && e.At(cr) != ascii::kNul) ++cr;
+  WorkOffset content = cr;
+  while (content > wa.lineStart && e.At(content - 1) == ascii::kSpace) --content;
+  const uint16_t blanks = static_cast<uint16_t>(cr - content);
+  const bool fenceClear = !fence || *fence <= content || *fence >= cr;
+  const bool safe = blanks != 0 && cr < e.TextEnd() && e.At(cr) == ascii::kCr && !LinePartial(e) &&
+                    Wide(wa.searchPos) + ReplacedLength(e, wa.searchPos) <= Wide(content) && fenceClear;
+  if (!safe) {
+    DropLine(e);
+    return;
+  }
+  StoreLineTrimmed(e);
+  if (fence && *fence >= cr) fence = *fence - blanks;
+}
 
 // A line break that fetching the cursor line has inserted since the text
 // ended at `endBefore` (the line was too long for the LineBuffer): the
@@ -176,14 +215,14 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<Wo
       if (fence) fence = Follow(*fence, true, *cut);
       return std::nullopt;
     }
-    DropLine(e);
+    StoreShownLine(e, fence);
     UpdateWindow(e);
     if (!noAsk && !AskReplace(e)) return c;
   }
 
   const WorkOffset s = wa.searchPos;
-  const uint8_t n = wa.findString.length;
-  const uint8_t r = wa.replaceString.length;
+  const uint16_t n = ReplacedLength(e, s);
+  const uint16_t r = wa.replaceString.length;
   e.SetModified();
   if (n > r) TextDelete(e, s, static_cast<uint16_t>(n - r));
   if (n < r) TextInsert(e, s, static_cast<uint16_t>(r - n));
@@ -222,13 +261,17 @@ void RunSearch(Engine& e) {
   bool searching = !(global && wa.findString.length == 0);
   WorkOffset c = wa.searchPos;
   // Backward, a match that starts before a replacement could run on into
-  // its bytes: such a match is passed over, so that a replacement is never
-  // searched again in either direction.
+  // its bytes, or its own replacement could: such a match is passed over, so
+  // that a replacement is never searched or replaced again in either
+  // direction.
   std::optional<WorkOffset> fence;
+  auto reach = [&e](const SearchHit& h) {
+    return std::max<uint32_t>(h.end, Wide(WorkOffset{h.start}) + ReplacedLength(e, WorkOffset{h.start}));
+  };
   while (searching) {
     wa.searchPos = c;
     std::optional<SearchHit> hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, uint16_t{c});
-    while (hit && fence && hit->end > uint16_t{*fence}) {
+    while (hit && fence && reach(*hit) > Wide(*fence)) {
       hit = SearchStep(Range(e), FindPattern(e), wa.searchOptions, hit->start);
     }
     if (!hit) break;

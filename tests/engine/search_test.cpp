@@ -292,6 +292,21 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"LongLineBrokenByTheReplacement", "top\r\n" + std::string(244, 'x') + "ab", 0,
                    ReplaceKeys("a", "aaaa", "GN") + "<idle:100><Esc>",
                    "top\r\n" + std::string(242, 'x') + "\r\nxxaaaab", 255, kTooLong.c_str()},
+        // A line shown at the question loses its trailing blanks, answered
+        // or not; a line whose blanks hold the match or a range limit keeps
+        // them while the search runs.
+        SearchCase{"ShownLinesLoseTrailingBlanks", "q\r\nb a  \r\nc a  \r\nd", 0, ReplaceKeys("a", "X", "GN"),
+                   "q\r\nb X\r\nc X\r\nd", 11},
+        SearchCase{"PassedOverLineLosesTrailingBlanks", "q\r\na  \r\nb a", 0, ReplaceKeys("a", "X", "G") + "ny", "q\r\na\r\nb X", 9},
+        SearchCase{"BackwardShownLinesLoseTrailingBlanks", "q\r\na\r\nb a  ", 0, ReplaceKeys("a", "X", "BGN"), "q\r\nX\r\nb X", 3},
+        SearchCase{"AMatchEndingInBlanks", "z\r\nxa  \r\ny a ", 0, ReplaceKeys("a ", "-", "GN"), "z\r\nx- \r\ny -", 11},
+        SearchCase{"ARangeEndInTheBlanks", "a a  \r\nz", 7, ReplaceKeys("a", "X", "LN"), "X X\r\nz", 3, "", 0, 4},
+        // A sound-alike match is replaced for the find string's length, but
+        // never past the range: the text's end, the block's end.
+        SearchCase{"SoundAlikeForTheFindStringsLength", "SMYTHE x", 0, ReplaceKeys("SMITH", "JONES", "SN"), "JONESE x", 5},
+        SearchCase{"SoundAlikeNotPastTheTextEnd", "SMIT", 0, ReplaceKeys("SMITHHH", "", "SN"), "", 0},
+        SearchCase{"SoundAlikeBackwardNotIntoAReplacement", "SMIT SMIT", 0, ReplaceKeys("SMITHHH", "X", "BGSN"), "SMIT X", 5},
+        SearchCase{"SoundAlikeNotPastTheBlock", "xSMIT yz", 0, ReplaceKeys("SMITHH", "Q", "LSN"), "xQ yz", 2, "", 1, 5},
         SearchCase{"TypedAheadRunsAfterwards", "a a\r\na", 0, ReplaceKeys("a", "b", "GN") + "z", "b b\r\nbz", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
