@@ -38,19 +38,9 @@ DosResult HandleOutcome(const platform::DosHandle& h) { return Outcome(h.error, 
 
 const char* BlockFilePath(Engine& e) { return reinterpret_cast<const char*>(e.wa.blockFilePath); }
 
-// A message row that a long path ran past has written onto the first text
-// row: the window is drawn again, the cursor row too (the redraw pass
-// leaves it to the LineBuffer).
-void RedrawIfRowOverflowed(Engine& e) {
-  if (e.wa.screenOutput == 0 || CursorInArea(e).row == 0) return;
-  RequestRedraw(e);
-  if (LineLoaded(e)) ShowCursorLine(e);
-}
-
 // A message with the path in it, waiting for ESC.
 void PathMessage(Engine& e, const char* before, const char* after) {
   ShowMessageAndWait(e, {before, FileNamePart(BlockFilePath(e)), after});
-  RedrawIfRowOverflowed(e);
 }
 
 // The ending of an insertion that does not fit the TextBuffer.

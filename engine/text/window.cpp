@@ -319,6 +319,13 @@ void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts) {
     }
   }
   WaitEscape(e);
+  RedrawIfRowOverflowed(e);
+}
+
+void RedrawIfRowOverflowed(Engine& e) {
+  if (e.wa.screenOutput == 0 || CursorInArea(e).row == 0) return;
+  RequestRedraw(e);
+  if (LineLoaded(e)) ShowCursorLine(e);
 }
 
 }  // namespace vell::engine

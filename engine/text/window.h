@@ -40,8 +40,16 @@ inline MessagePart FileNamePart(std::string_view name) { return {name, true}; }
 // attribute, then ". Press <ESC>", and waits for ESC:
 //   ShowMessageAndWait(e, {"File ", FileNamePart(path), " not found"});
 // The message shows also while a command has screen output switched off;
-// the switch is as before afterwards.
+// the switch is as before afterwards. A message too long for a narrow
+// window's status row runs onto the text rows; the window is then drawn
+// again.
 void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts);
+
+// When a message or prompt has run from the status row onto the first text
+// row (the cursor is no longer on the status row), asks for the window to be
+// drawn again, its cursor row too (the redraw pass leaves that row to the
+// LineBuffer). Nothing while screen output is off.
+void RedrawIfRowOverflowed(Engine& e);
 
 // Draws the cursor row from the LineBuffer starting at LineBuffer column
 // `fromColumn`, placed at window column `windowColumn` (RetabLine's partial

@@ -93,6 +93,19 @@ TEST(FrameTest, TitleOnASmallWindow) {
                                               std::string(2, '\xC4') + "\xD9");
 }
 
+// A message longer than a narrow window's status row runs onto its first
+// text row; once it is answered the window shows the text again there.
+TEST(NarrowWindowTest, AMessageThatRunsOntoTheTextLeavesNoTraceOnceAnswered) {
+  for (const char* keys : {"", "<Down>"}) {  // the cursor on that row, or below it
+    SCOPED_TRACE(keys);
+    Harness h;
+    h.SetText("first line\r\nsecond line\r\n");
+    SetWindow(h, {5, 3, 35, 20});
+    EXPECT_THROW(h.Run(std::string(keys) + "^Q^Fabsent<Enter><Enter><Esc>"), platform::ScriptEnded);
+    EXPECT_EQ(h.ScreenRow(4).substr(5, 31), "first line" + std::string(21, ' '));
+  }
+}
+
 TEST(MoveResizeTest, EnterAtOnceLeavesEverythingAsItWas) {
   Harness h;
   h.SetText("one\r\ntwo\r\nthree\r\n");
