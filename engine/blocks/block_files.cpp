@@ -75,7 +75,18 @@ BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong
   WorkArea& wa = e.wa;
   FinishAndOpenMessageRow(e);
   PromptText(e, question);
-  ReadAnswer(e, &wa.blockFileName.capacity);
+  try {
+    ReadAnswer(e, &wa.blockFileName.capacity);
+  } catch (const AbandonCommand&) {
+    // ^U: an answer that ran onto the text row may have left it there, and
+    // the short message that follows does not tell; the window is drawn
+    // again (rows that did not change send nothing to the terminal).
+    if (wa.screenOutput != 0) {
+      RequestRedraw(e);
+      if (LineLoaded(e)) ShowCursorLine(e);
+    }
+    throw;
+  }
   RedrawIfRowOverflowed(e);
   if (wa.blockFileName.length == 0) return BlockName::None;
   const char* typed = reinterpret_cast<const char*>(wa.blockFileName.chars);

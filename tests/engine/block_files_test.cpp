@@ -115,6 +115,21 @@ TEST_F(BlockFilesTest, AQuestionThatRunsOntoTheTextRowLeavesTheWindowAsTheTextIs
   }
 }
 
+TEST_F(BlockFilesTest, AnAnswerThatRanOntoTheTextRowLeavesTheWindowAsTheTextIs) {
+  // The question and 60 characters are longer than the row. The answer is
+  // abandoned with ^U, at once or when it is asked for again after the name
+  // was refused as too long; the cursor is on the row or below it.
+  const std::string name(60, 'n');
+  for (const char* keys : {"", "<Down>"}) {
+    for (const std::string& end : {std::string("^U<Esc>"), std::string("<Enter><Esc>^U<Esc>")}) {
+      SCOPED_TRACE(std::string(keys) + end);
+      SetUp();
+      EXPECT_THROW(h.Run(std::string(keys) + "^K^R" + name + end), ScriptEnded);
+      EXPECT_EQ(h.ScreenRow(2).substr(1, 78), Padded("first line"));
+    }
+  }
+}
+
 TEST_F(BlockFilesTest, NamesThatNameNoFileWholeEndTheCommandSilently) {
   Mark(0, 5);
   // A name with a blank; one with a character that ends a name, also when
