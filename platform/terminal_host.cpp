@@ -521,6 +521,9 @@ void TerminalHost::PrintByte(uint8_t byte) {
 }
 
 bool TerminalHost::EndPrintJob() {
+  // The spooler may take its time: meanwhile the screen shows the program
+  // printing, not what it showed before the print began.
+  if (watch_) Present(watch_());
   const std::string job = std::move(printJob_);
   printJob_.clear();
   const bool reached =

@@ -7,6 +7,7 @@
 #include "engine/blocks/block_files.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/ascii.h"
@@ -39,8 +40,8 @@ DosResult HandleOutcome(const platform::DosHandle& h) { return Outcome(h.error, 
 const char* BlockFilePath(Engine& e) { return reinterpret_cast<const char*>(e.wa.blockFilePath); }
 
 // A message with the path in it, waiting for ESC.
-void PathMessage(Engine& e, const char* before, const char* after) {
-  ShowMessageAndWait(e, {before, FileNamePart(BlockFilePath(e)), after});
+void PathMessage(Engine& e, const char* before, std::string_view path, const char* after) {
+  ShowMessageAndWait(e, {before, FileNamePart(path), after});
 }
 
 // The ending of an insertion that does not fit the TextBuffer.
@@ -49,20 +50,44 @@ void PathMessage(Engine& e, const char* before, const char* after) {
   throw AbandonCommand{};
 }
 
-// Asks for a block file's name after `question`, offering the last one.
-// True with `blockFilePath` holding the qualified name; false when the answer
-// is empty or names no file whole (a blank or a character that ends a file
-// name, or a qualified name too long for `blockFilePath`).
-bool AskBlockFileName(Engine& e, const char* question) {
+// What the prompt for a block file's name gave.
+enum class BlockName {
+  None,     // an empty answer, or one that names no file whole: the command ends
+  Path,     // `blockFilePath` holds the qualified name
+  TooLong,  // the qualified name does not fit `blockFilePath`
+};
+
+// Asks for a block file's name after `question`, offering the last one, and
+// qualifies it. A qualified name too long for `blockFilePath` is given back
+// in `tooLong`: no file operation can take it, as a path too long for the
+// system, and the commands say so rather than end as if they had worked.
+BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong) {
   WorkArea& wa = e.wa;
   FinishAndOpenMessageRow(e);
   PromptText(e, question);
-  ReadAnswer(e, &wa.blockFileName.capacity);
+  try {
+    ReadAnswer(e, &wa.blockFileName.capacity);
+  } catch (const AbandonCommand&) {
+    // ^U: an answer that ran onto the text row may have left it there, and
+    // the short message that follows does not tell; the window is drawn
+    // again (rows that did not change send nothing to the terminal).
+    if (wa.screenOutput != 0) {
+      RequestRedraw(e);
+      if (LineLoaded(e)) ShowCursorLine(e);
+    }
+    throw;
+  }
   RedrawIfRowOverflowed(e);
-  if (wa.blockFileName.length == 0) return false;
+  if (wa.blockFileName.length == 0) return BlockName::None;
   const char* typed = reinterpret_cast<const char*>(wa.blockFileName.chars);
+  std::string qualified;
+  if (QualifyName(e, typed, qualified) == Qualified::Cut) return BlockName::None;
   char* path = reinterpret_cast<char*>(wa.blockFilePath);
-  return QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::Complete;
+  if (QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::TooLong) {
+    tooLong = qualified;
+    return BlockName::TooLong;
+  }
+  return BlockName::Path;
 }
 
 // Takes the key that stopped the printing; an extended key goes whole, so
@@ -122,7 +147,13 @@ void WriteBlock(Engine& e) {
 
   const char* path = BlockFilePath(e);
   for (;;) {
-    if (!AskBlockFileName(e, "Write block to file")) return;
+    std::string tooLong;
+    const BlockName name = AskBlockFileName(e, "Write block to file", tooLong);
+    if (name == BlockName::None) return;
+    if (name == BlockName::TooLong) {
+      PathMessage(e, "Unable to create ", tooLong, "");
+      continue;
+    }
 
     const DosResult old = FileOpenRead(e, path);
     const bool existed = !old.failed;
@@ -138,7 +169,7 @@ void WriteBlock(Engine& e) {
 
     const DosResult file = FileCreate(e, path);
     if (file.failed) {
-      PathMessage(e, "Unable to create ", "");
+      PathMessage(e, "Unable to create ", path, "");
       continue;
     }
     OpenMessageRow(e);
@@ -164,13 +195,19 @@ void ReadBlock(Engine& e) {
   const char* path = BlockFilePath(e);
   uint16_t handle = 0;
   for (;;) {
-    if (!AskBlockFileName(e, "Read block from file")) return;
+    std::string tooLong;
+    const BlockName name = AskBlockFileName(e, "Read block from file", tooLong);
+    if (name == BlockName::None) return;
+    if (name == BlockName::TooLong) {
+      PathMessage(e, "File ", tooLong, " not found");
+      continue;
+    }
     const DosResult file = FileOpenRead(e, path);
     if (!file.failed) {
       handle = file.value;
       break;
     }
-    PathMessage(e, "File ", " not found");
+    PathMessage(e, "File ", path, " not found");
   }
 
   e.SetModified();
@@ -188,7 +225,7 @@ void ReadBlock(Engine& e) {
   FileClose(e, handle);
   if (read.failed) {
     TextDelete(e, at, gap);
-    PathMessage(e, "Error reading file ", "");
+    PathMessage(e, "Error reading file ", path, "");
     return;
   }
   if (read.value == gap) {
