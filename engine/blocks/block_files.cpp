@@ -7,7 +7,6 @@
 #include "engine/blocks/block_files.h"
 
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "engine/ascii.h"
@@ -40,8 +39,8 @@ DosResult HandleOutcome(const platform::DosHandle& h) { return Outcome(h.error, 
 const char* BlockFilePath(Engine& e) { return reinterpret_cast<const char*>(e.wa.blockFilePath); }
 
 // A message with the path in it, waiting for ESC.
-void PathMessage(Engine& e, const char* before, std::string_view path, const char* after) {
-  ShowMessageAndWait(e, {before, FileNamePart(path), after});
+void PathMessage(Engine& e, const char* before, const char* after) {
+  ShowMessageAndWait(e, {before, FileNamePart(BlockFilePath(e)), after});
 }
 
 // The ending of an insertion that does not fit the TextBuffer.
@@ -50,18 +49,11 @@ void PathMessage(Engine& e, const char* before, std::string_view path, const cha
   throw AbandonCommand{};
 }
 
-// What the prompt for a block file's name gave.
-enum class BlockName {
-  None,     // an empty answer, or one that names no file whole: the command ends
-  Path,     // `blockFilePath` holds the qualified name
-  TooLong,  // the qualified name does not fit `blockFilePath`
-};
-
-// Asks for a block file's name after `question`, offering the last one, and
-// qualifies it. A qualified name too long for `blockFilePath` is given back
-// in `tooLong`: no file operation can take it, as a path too long for the
-// system, and the commands say so rather than end as if they had worked.
-BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong) {
+// Asks for a block file's name after `question`, offering the last one.
+// True with `blockFilePath` holding the qualified name; false when the answer
+// is empty or names no file whole (a blank or a character that ends a file
+// name, or a qualified name too long for `blockFilePath`).
+bool AskBlockFileName(Engine& e, const char* question) {
   WorkArea& wa = e.wa;
   FinishAndOpenMessageRow(e);
   PromptText(e, question);
@@ -78,16 +70,10 @@ BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong
     throw;
   }
   RedrawIfRowOverflowed(e);
-  if (wa.blockFileName.length == 0) return BlockName::None;
+  if (wa.blockFileName.length == 0) return false;
   const char* typed = reinterpret_cast<const char*>(wa.blockFileName.chars);
-  std::string qualified;
-  if (QualifyName(e, typed, qualified) == Qualified::Cut) return BlockName::None;
   char* path = reinterpret_cast<char*>(wa.blockFilePath);
-  if (QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::TooLong) {
-    tooLong = qualified;
-    return BlockName::TooLong;
-  }
-  return BlockName::Path;
+  return QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::Complete;
 }
 
 // Takes the key that stopped the printing; an extended key goes whole, so
@@ -147,13 +133,7 @@ void WriteBlock(Engine& e) {
 
   const char* path = BlockFilePath(e);
   for (;;) {
-    std::string tooLong;
-    const BlockName name = AskBlockFileName(e, "Write block to file", tooLong);
-    if (name == BlockName::None) return;
-    if (name == BlockName::TooLong) {
-      PathMessage(e, "Unable to create ", tooLong, "");
-      continue;
-    }
+    if (!AskBlockFileName(e, "Write block to file")) return;
 
     const DosResult old = FileOpenRead(e, path);
     const bool existed = !old.failed;
@@ -169,7 +149,7 @@ void WriteBlock(Engine& e) {
 
     const DosResult file = FileCreate(e, path);
     if (file.failed) {
-      PathMessage(e, "Unable to create ", path, "");
+      PathMessage(e, "Unable to create ", "");
       continue;
     }
     OpenMessageRow(e);
@@ -195,19 +175,13 @@ void ReadBlock(Engine& e) {
   const char* path = BlockFilePath(e);
   uint16_t handle = 0;
   for (;;) {
-    std::string tooLong;
-    const BlockName name = AskBlockFileName(e, "Read block from file", tooLong);
-    if (name == BlockName::None) return;
-    if (name == BlockName::TooLong) {
-      PathMessage(e, "File ", tooLong, " not found");
-      continue;
-    }
+    if (!AskBlockFileName(e, "Read block from file")) return;
     const DosResult file = FileOpenRead(e, path);
     if (!file.failed) {
       handle = file.value;
       break;
     }
-    PathMessage(e, "File ", path, " not found");
+    PathMessage(e, "File ", " not found");
   }
 
   e.SetModified();
@@ -225,7 +199,7 @@ void ReadBlock(Engine& e) {
   FileClose(e, handle);
   if (read.failed) {
     TextDelete(e, at, gap);
-    PathMessage(e, "Error reading file ", path, "");
+    PathMessage(e, "Error reading file ", "");
     return;
   }
   if (read.value == gap) {

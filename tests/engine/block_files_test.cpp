@@ -132,9 +132,9 @@ TEST_F(BlockFilesTest, AnAnswerThatRanOntoTheTextRowLeavesTheWindowAsTheTextIs) 
 
 TEST_F(BlockFilesTest, NamesThatNameNoFileWholeEndTheCommandSilently) {
   Mark(0, 5);
-  // A name with a blank; one with a character that ends a name, also when
-  // its qualified form would not fit the 64 bytes of the path.
-  for (const std::string& name : {std::string("my file"), std::string("a+b"), std::string(56, 'n') + "+x"}) {
+  // A name with a blank; one with a character that ends a name; one whose
+  // qualified form does not fit the 64 bytes of the path.
+  for (const std::string& name : {std::string("my file"), std::string("a+b"), std::string(60, 'n')}) {
     SCOPED_TRACE(name);
     h.Run("^K^W" + name + "<Enter>^K^D");  // a message would wait for ESC
     EXPECT_EQ(WorkFiles(), std::set<std::string>{});
@@ -150,37 +150,6 @@ TEST_F(BlockFilesTest, AFileThatCannotBeCreatedIsReportedAndThePromptComesBack) 
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wnodir\\x<Enter><Esc>"), ScriptEnded);
   EXPECT_EQ(StatusRow(), Padded("Write block to file: nodir\\x"));
-}
-
-// A qualified name longer than the 64 bytes of the path reaches no file, as
-// a path too long for the system: the write cannot create it and the read
-// cannot find it, and each says so (a silent end would pass for a write
-// done) and asks again.
-TEST_F(BlockFilesTest, ANameTooLongForThePathIsReportedAndThePromptComesBack) {
-  const std::string name(56, 'n');  // C:\WORK\ + 56 + .TXT: 68 bytes
-  const std::string path = "C:\\WORK\\" + std::string(56, 'N') + ".TXT";
-  const struct {
-    const char* keys;
-    std::string message;
-    std::string prompt;
-  } cases[] = {
-      {"^K^W", "Unable to create " + path + ". Press <ESC>", "Write block to file: " + name},
-      {"^K^R", "File " + path + " not found. Press <ESC>", "Read block from file: " + name},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    SetUp();
-    Mark(0, 5);
-    EXPECT_THROW(h.Run(c.keys + name + "<Enter>"), ScriptEnded);
-    // The message runs on into the first text row.
-    EXPECT_EQ(StatusRow() + h.ScreenRow(2).substr(1, c.message.size() - 78), c.message);
-    SetUp();
-    Mark(0, 5);
-    EXPECT_THROW(h.Run(c.keys + name + "<Enter><Esc>"), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded(c.prompt));
-    EXPECT_EQ(h.ScreenRow(2).substr(1, 10), "first line") << "the text row is drawn again";
-    EXPECT_EQ(WorkFiles(), std::set<std::string>{});
-  }
 }
 
 TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
