@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -424,7 +425,13 @@ bool Dos::StoreAll(int fd, const std::vector<uint8_t>& bytes, bool fromStart) {
   size_t size = bytes.size();
   const bool full = faults.writeRoom && *faults.writeRoom < size;
   if (full) size = *faults.writeRoom;
-  if (!WriteWhole(fd, bytes.data(), size)) return false;
+  size_t first = 0;
+  if (faults.signalMidWrite != 0) {
+    first = size / 2;
+    if (!WriteWhole(fd, bytes.data(), first)) return false;
+    ::raise(faults.signalMidWrite);
+  }
+  if (!WriteWhole(fd, bytes.data() + first, size - first)) return false;
   if (faults.writeRoom) *faults.writeRoom -= static_cast<uint32_t>(size);
   if (full) errno = ENOSPC;
   return !full;
@@ -438,9 +445,13 @@ uint16_t Dos::WriteInPlace(int fd, const KeptContent& kept, const std::vector<ui
   const auto size = static_cast<off_t>(bytes.size());
   const int reserved = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
   bool ok = reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG;
+  // From the first new byte on, a signal that ends the program puts the
+  // old content back before it ends it.
+  NoteInPlaceWrite(fd, kept);
   ok = ok && StoreAll(fd, bytes, true) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+  const bool putBack = !ok && !faults.putBackFails && PutBack(fd, kept);
+  ForgetInPlaceWrite();
   if (ok) return dos_error::kNone;
-  const bool putBack = !faults.putBackFails && PutBack(fd, kept);
   return putBack ? dos_error::kWriteFault : dos_error::kContentLost;
 }
 

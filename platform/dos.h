@@ -82,6 +82,9 @@ struct DosFaults {
   // When set, putting the old content of a file written in place back fails,
   // as on a disk that fails for good.
   bool putBackFails = false;
+  // When set, a file written in place is sent this signal once half of its
+  // new content is stored, as a signal from outside may come at any time.
+  int signalMidWrite = 0;
 };
 
 // Which file a name stands for on the host and when it last changed: a file
@@ -120,8 +123,10 @@ class Dos {
   // place, as safely: its old content is kept, and Close writes the new
   // content into room reserved for it first. When that fails the old content
   // is put back and Close fails with a write fault (29), or with
-  // kContentLost when putting it back failed too. Discard leaves the file as
-  // it was (a file that did not exist is removed again).
+  // kContentLost when putting it back failed too; a signal that ends the
+  // program during that write puts it back too (PutBackInterruptedWrite).
+  // Discard leaves the file as it was (a file that did not exist is removed
+  // again).
   DosHandle CreateReplacement(std::string_view dosPath);
 
   // 3Fh / 40h. `transferred` is the count actually moved.

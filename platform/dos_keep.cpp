@@ -29,6 +29,17 @@ struct UnfinishedSlot {
 };
 UnfinishedSlot g_unfinished[8];
 
+// The file being written in place, for a signal handler: only plain data
+// that is set before `active` and read after it.
+struct InPlaceWrite {
+  std::atomic<bool> active{false};
+  int fd = -1;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+InPlaceWrite g_inPlace;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void SyncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -78,6 +89,28 @@ bool PutBack(int fd, const KeptContent& kept) {
   if (!kept.regular) return false;
   return ::lseek(fd, 0, SEEK_SET) == 0 && WriteWhole(fd, kept.bytes.data(), kept.bytes.size()) &&
          ::ftruncate(fd, static_cast<off_t>(kept.bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+void NoteInPlaceWrite(int fd, const KeptContent& kept) {
+  if (!kept.regular) return;
+  g_inPlace.fd = fd;
+  g_inPlace.bytes = kept.bytes.data();
+  g_inPlace.size = kept.bytes.size();
+  g_inPlace.active.store(true);
+}
+
+void ForgetInPlaceWrite() { g_inPlace.active.store(false); }
+
+void PutBackInterruptedWrite() {
+  if (!g_inPlace.active.exchange(false)) return;
+  const int savedErrno = errno;
+  const int fd = g_inPlace.fd;
+  // lseek, write, ftruncate and fsync are async-signal-safe.
+  if (::lseek(fd, 0, SEEK_SET) == 0 && WriteWhole(fd, g_inPlace.bytes, g_inPlace.size)) {
+    ::ftruncate(fd, static_cast<off_t>(g_inPlace.size));
+  }
+  ::fsync(fd);
+  errno = savedErrno;
 }
 
 std::optional<std::string> WriteSaveFile(const std::string& directory, const std::string& base,

@@ -1,8 +1,10 @@
 // Keeping a file's content safe on the host, for the DOS file layer: the old
 // content of a file about to be written in place, kept so that it can be put
-// back; the emergency copy of a text that could not be saved; and the files
-// being written that are no use unless complete, which a signal that ends
-// the program removes (RemoveUnfinishedFiles is async-signal-safe).
+// back, also by a signal that ends the program during the write
+// (PutBackInterruptedWrite is async-signal-safe); the emergency copy of a
+// text that could not be saved; and the files being written that are no use
+// unless complete, which a signal that ends the program removes
+// (RemoveUnfinishedFiles is async-signal-safe).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,17 @@ bool KeepContent(int fd, KeptContent& kept);
 // Puts `kept` back into `fd`: its bytes from the start, the file cut to
 // their length, flushed to the disk. False when any step failed.
 bool PutBack(int fd, const KeptContent& kept);
+
+// The file being written in place: noted from before its first new byte
+// until its new content is whole on the disk or its old content back, with
+// the old content, which must stay where it is until it is forgotten. One at
+// a time.
+void NoteInPlaceWrite(int fd, const KeptContent& kept);
+void ForgetInPlaceWrite();
+// Puts the old content of the file noted now back, from its start, cut to
+// its length, flushed to the disk; nothing when none is noted.
+// Async-signal-safe.
+void PutBackInterruptedWrite();
 
 // Writes all of `bytes` to `fd` from its current position; false with errno
 // set when a write failed or stored nothing.

@@ -122,6 +122,7 @@ void RestoreFromSignal() {
 
 void OnEndSignal(int signal) {
   RestoreFromSignal();
+  PutBackInterruptedWrite();
   RemoveUnfinishedFiles();
   g_signal.active = false;
   // The handler was reset to the default on entry (SA_RESETHAND): the

@@ -158,13 +158,19 @@ void WriteBlock(Engine& e) {
     const uint8_t saved = e.At(c.blockEnd);
     e.At(c.blockEnd) = ascii::kCtrlZ;
     const uint16_t count = static_cast<uint16_t>((c.blockEnd - c.blockBegin) + (handle > 4 ? 1 : 0));
-    // After a failure the old file is as it was: a replacement has been
-    // thrown away, and a file written in place has its old content back.
+    // After a failure a replacement has been thrown away and the old file
+    // is as it was; a file written in place has its old content back unless
+    // putting it back failed too, which leaves the file damaged: the
+    // message then says so.
     const DosResult written = FileWriteClose(e, handle, c.blockBegin, count);
     e.At(c.blockEnd) = saved;
 
     const bool complete = !written.failed && (written.value == count || written.value + 1u == count);
-    if (!complete) ShowMessageAndWait(e, {"Disk full"});
+    if (written.failed && written.value == platform::dos_error::kContentLost) {
+      PathMessage(e, "Disk full; ", " is damaged");
+    } else if (!complete) {
+      ShowMessageAndWait(e, {"Disk full"});
+    }
     return;
   }
 }

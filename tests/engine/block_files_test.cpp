@@ -152,17 +152,23 @@ TEST_F(BlockFilesTest, AFileThatCannotBeCreatedIsReportedAndThePromptComesBack) 
   EXPECT_EQ(StatusRow(), Padded("Write block to file: nodir\\x"));
 }
 
+// A file written in place whose old content cannot be put back either is
+// damaged, and the message says so.
 TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
   struct Case {
     const char* name;
     bool existing;
     bool secondLink;  // a file with two links is written in place
     std::set<std::string> left;
+    bool putBackFails = false;
+    const char* message = "Disk full. Press <ESC>";
   };
   const Case cases[] = {
       {"a new file", false, false, {}},
       {"an existing file", true, false, {"old.txt"}},
       {"a file written in place", true, true, {"link.txt", "old.txt"}},
+      {"one whose old content cannot be put back", true, true, {"link.txt", "old.txt"}, true,
+       "Disk full; C:\\WORK\\OLD.TXT is damaged. Press <ESC>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,11 +181,12 @@ TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
     }
     Mark(0, 30);
     h.machine->dos.faults.writeRoom = 10;
+    h.machine->dos.faults.putBackFails = c.putBackFails;
     EXPECT_THROW(h.Run(c.existing ? "^K^Wold<Enter>y" : "^K^Wold<Enter>"), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded("Disk full. Press <ESC>"));
-    h.machine->dos.faults.writeRoom.reset();
+    EXPECT_EQ(StatusRow(), Padded(c.message));
+    h.machine->dos.faults = {};
     EXPECT_EQ(WorkFiles(), c.left);
-    if (c.existing) {
+    if (c.existing && !c.putBackFails) {
       EXPECT_EQ(h.ReadFile("work/old.txt"), "previous");
     }
   }

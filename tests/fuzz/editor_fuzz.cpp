@@ -274,10 +274,11 @@ std::string MakeScript(Input& in, const std::string& text, bool raw) {
   // move/resize mode), then save; once more should the first save not end
   // it, at last with the cursor line's edits undone and then the line
   // deleted (a full text may have no room to store it: a line that ended in
-  // a lone LF gains a CR).
+  // a lone LF gains a CR). The last save says yes should it ask whether to
+  // overwrite a file changed on disk (a block written over the file itself).
   const std::string settle = "^U<Esc>N^U<Esc><Esc>";
   script += settle + settle + settle + "<Enter>" + settle + settle + "^K^D";
-  script += settle + "<Enter>^K^D" + settle + "^Q^L^K^D" + settle + "^Q^L^Y^K^D" + settle + "^Q^L^Y^Y^K^D";
+  script += settle + "<Enter>^K^D" + settle + "^Q^L^K^D" + settle + "^Q^L^Y^K^D" + settle + "^Q^L^Y^Y^K^DY";
   return script;
 }
 

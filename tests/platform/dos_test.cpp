@@ -1,15 +1,19 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/terminal_host.h"
 
 namespace vell::platform {
 namespace {
@@ -537,6 +541,52 @@ TEST_F(DosReplacementTest, AFileWrittenInPlaceIsAsSafeAsAReplacement) {
   EXPECT_EQ(dos_->Write(h.handle, reinterpret_cast<const uint8_t*>("x"), 1, moved), 0);
   EXPECT_EQ(dos_->Discard(h.handle), 0);
   EXPECT_EQ(ReadHostFile(target_), "old content");
+}
+
+// A signal during the write of a file in place, on the terminal host (on a
+// pseudo-terminal) with its own handlers: one that ends the program puts the
+// old content back before the end; a request to end is only noted, and the
+// write goes on whole.
+TEST_F(DosReplacementTest, ASignalDuringAWriteInPlaceLeavesNoFileCut) {
+  fs::create_hard_link(target_, root_ / "other-name.txt");
+  const std::string old = "old content, " + std::string(20000, 'o');
+  const std::string text = "new content, " + std::string(30000, 'n');
+  struct Case {
+    int signal;
+    bool ends;
+    const std::string& content;
+  };
+  const Case cases[] = {{SIGUSR1, true, old}, {SIGALRM, true, old}, {SIGTERM, false, text}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    WriteHostFile(target_, old);
+    auto writeInPlace = [&]() {
+      const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+      if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) std::_Exit(3);
+      const int pane = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+      if (pane < 0) std::_Exit(3);
+      TerminalHost host(pane, pane);
+      host.DeliverEndRequests();
+      DosConfig config;
+      config.driveRoots['C'] = root_.string();
+      config.workingDirectory = (root_ / "work").string();
+      Dos dos(host, config);
+      dos.faults.signalMidWrite = c.signal;
+      const DosHandle h = dos.CreateReplacement("NOTES.TXT");
+      if (!h.ok() || dos.IsReplacement(h.handle)) std::_Exit(4);
+      uint16_t moved = 0;
+      std::vector<uint8_t> bytes(text.begin(), text.end());
+      if (dos.Write(h.handle, bytes.data(), static_cast<uint16_t>(bytes.size()), moved) != 0) std::_Exit(5);
+      std::_Exit(dos.Close(h.handle) == dos_error::kNone ? 0 : 6);
+    };
+    if (c.ends) {
+      EXPECT_EXIT(writeInPlace(), ::testing::KilledBySignal(c.signal), "");
+    } else {
+      EXPECT_EXIT(writeInPlace(), ::testing::ExitedWithCode(0), "");
+    }
+    EXPECT_TRUE(ReadHostFile(target_) == c.content)
+        << "the file holds " << ReadHostFile(target_).size() << " bytes, begins " << ReadHostFile(target_).substr(0, 20);
+  }
 }
 
 // A rename refused as onto a mount point or a busy file: written in place.
