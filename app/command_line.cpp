@@ -13,6 +13,11 @@ namespace {
 constexpr std::string_view kErrorsLong = "--errors";
 constexpr std::string_view kErrorsLongEquals = "--errors=";
 
+bool NeedsValue(const std::string& argument) { return argument == "-e" || argument == kErrorsLong; }
+std::string MissingValue(const std::string& option) {
+  return "The option " + option + " needs the name of an error file";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const platform::Machine& machine) {
@@ -25,9 +30,9 @@ CommandLine ParseCommandLine(const platform::Machine& machine) {
       ++i;
       break;
     }
-    if (argument == "-e" || argument == kErrorsLong) {
+    if (NeedsValue(argument)) {
       if (i + 1 >= count) {
-        line.problem = "The option " + argument + " needs the name of an error file";
+        line.problem = MissingValue(argument);
         return line;
       }
       line.errorFile = machine.Argument(++i);
@@ -38,6 +43,16 @@ CommandLine ParseCommandLine(const platform::Machine& machine) {
     }
   }
   if (i < count) line.file = machine.Argument(i);
+  // The arguments after FILE are not used; an option among them that lacks
+  // its value at the end of the line is still a mistake worth telling, as it
+  // is before FILE, rather than a report silently not read.
+  for (size_t j = i + 1; j < count; ++j) {
+    const std::string& argument = machine.Argument(j);
+    if (argument == "--") break;
+    if (!NeedsValue(argument)) continue;
+    if (j + 1 >= count) line.problem = MissingValue(argument);
+    ++j;
+  }
   return line;
 }
 

@@ -20,6 +20,8 @@ struct CommandLine {
 };
 
 // Options come before FILE; "--" ends them, so that FILE may begin with '-'.
+// The arguments after FILE are passed over, but -e or --errors last among
+// them, without its value, is a problem as it is before FILE.
 CommandLine ParseCommandLine(const platform::Machine& machine);
 
 // The report of -e, or nothing without the option. A command line that

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_keep.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -193,7 +193,7 @@ std::string CursorTo(int row, int column) {
 bool NamesUtf8(std::string_view name) {
   std::string plain;
   for (char c : name) {
-    if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_') plain += ascii::LowerCase(c);
   }
   const size_t at = plain.rfind("utf8");
   return at != std::string::npos && (at + 4 == plain.size() || plain[at + 4] == '@');

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
 #include "platform/terminal_cp437.h"
@@ -134,7 +135,6 @@ bool IsRxvtNumber(std::string_view parameters, std::string_view intermediates) {
          std::all_of(parameters.begin(), parameters.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(uint32_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
 
 // Parameters of a CSI or SS3 sequence: up to 8, each with up to 4
 // colon-separated parts; -1 where one is absent. An answer may carry more
@@ -750,7 +750,7 @@ void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
     return;
   }
   if (mods & kAlt) {
-    if (IsLetter(c)) EmitWord(keys::Alt(Upper(c)));
+    if (IsLetter(c)) EmitWord(keys::Alt(ascii::UpperCase(static_cast<char>(c))));
     else if (c >= '1' && c <= '9') EmitWord(Extended(static_cast<uint8_t>(kAltDigit1 + (c - '1'))));
     else if (c == '0') EmitWord(Extended(kAltDigit1 + 9));
     else if (c == '-') EmitWord(Extended(kAltMinus));
@@ -759,7 +759,7 @@ void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
   }
   if (mods & kCtrl) {
     if (IsLetter(c)) {
-      EmitWord(keys::Ctrl(Upper(c)));
+      EmitWord(keys::Ctrl(ascii::UpperCase(static_cast<char>(c))));
       return;
     }
     switch (c) {
@@ -773,7 +773,7 @@ void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
       default: return;
     }
   }
-  if ((mods & kShift) && c >= 'a' && c <= 'z') c -= 0x20;
+  if (mods & kShift) c = ascii::UpperCase(static_cast<uint8_t>(c));
   EmitWord(keys::Typed(static_cast<uint8_t>(c)));
 }
 

@@ -27,12 +27,13 @@
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/window.h"
+#include "platform/keys.h"
 
 namespace vell::engine {
 
 namespace {
 
-constexpr uint8_t kCtrlY = 0x19;
+constexpr uint8_t kCtrlY = platform::keys::ControlCode('Y');
 // "Replace (Y/N): " with Y and N marked for the normal attribute; the
 // output position is then column 15 of the status row.
 constexpr char kReplaceQuestion[] = "Replace (\xD9/\xCE): ";

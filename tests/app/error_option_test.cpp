@@ -97,13 +97,18 @@ TEST_F(ErrorOptionTest, AnUnusableCommandLineOrReportEndsBeforeAnythingIsDrawn) 
   const Case cases[] = {
       {{"-e", "none.err", "x.c"}, "Unable to read error file none.err"},
       {{"-e", "sub", "x.c"}, "Unable to read error file sub"},  // a directory
-      {{"x.c", "-e"}, nullptr},                                  // options come first: edits x.c
       {{"-e"}, "The option -e needs the name of an error file"},
       {{"--errors"}, "The option --errors needs the name of an error file"},
+      // After FILE too, where the other arguments are passed over.
+      {{"x.c", "-e"}, "The option -e needs the name of an error file"},
+      {{"x.c", "y.c", "--errors"}, "The option --errors needs the name of an error file"},
+      {{"x.c", "-e", "none.err"}, nullptr},  // options come first: edits x.c
+      {{"x.c", "-e", "-e"}, nullptr},        // the second -e is the first one's value
+      {{"x.c", "--", "-e"}, nullptr},
   };
   std::filesystem::create_directory(h.HostPath("work/sub"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line.back());
+    SCOPED_TRACE(testing::PrintToString(c.line));
     if (c.message == nullptr) {
       EXPECT_EQ(h.RunApp(c.line, "^K^Q"), 0);
       continue;

@@ -31,15 +31,20 @@ constexpr uint16_t LineAt(int k) { return static_cast<uint16_t>(kTextStart + 5 *
 
 // Each case shows the same text with the cursor on each of its lines: the
 // cursor row, drawn from the LineBuffer, must look like every other row.
-class Rendering : public ::testing::TestWithParam<int> {};
+struct RenderingCase {
+  const char* name;
+  uint16_t cursorOffset;
+};
+void PrintTo(const RenderingCase& c, std::ostream* os) { *os << c.name; }
+
+class Rendering : public ::testing::TestWithParam<RenderingCase> {};
 
 TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
   // The fifth line ends with a bare LF.
   const std::string lines[] = {std::string(100, 'x'), "a\x01" "b\xff" "c\td", "ab\rcd", "\tend", "ef\ngh"};
-  const uint16_t starts[] = {0, 102, 111, 118, 124, 127};
   Harness h;
   h.SetText(lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n" + lines[4]);
-  h.cb.cursorOffset = starts[GetParam()];
+  h.cb.cursorOffset = GetParam().cursorOffset;
   h.Run("^K^Q");
   EXPECT_EQ(Row(h, 1), std::string(77, 'x') + " ") << "the last column stays blank";
   EXPECT_EQ(Row(h, 2), Padded("aAb\x01" "c   d"));
@@ -52,7 +57,14 @@ TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
   EXPECT_EQ(Roles(h, 7), Padded("", 'N'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, Rendering, ::testing::Values(0, 1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Window, Rendering,
+                         ::testing::Values(RenderingCase{"OnTheLongLine", 0},
+                                           RenderingCase{"OnTheControlCharacters", 102},
+                                           RenderingCase{"OnTheLoneCr", 111},
+                                           RenderingCase{"OnTheLeadingTab", 118},
+                                           RenderingCase{"BeforeTheBareLf", 124},
+                                           RenderingCase{"AfterTheBareLf", 127}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Window, ANulIsTabFillOnlyInTheCursorRow) {
   Harness h;
