@@ -20,38 +20,28 @@ std::string MissingValue(const std::string& option) {
 
 }  // namespace
 
+// The options may stand before or after FILE, up to a "--"; FILE is the
+// first other argument (also the first after "--"), and the arguments after
+// it are passed over.
 CommandLine ParseCommandLine(const platform::Machine& machine) {
   CommandLine line;
-  size_t i = 0;
   const size_t count = machine.ArgumentCount();
-  for (; i < count; ++i) {
+  bool options = true;
+  for (size_t i = 0; i < count; ++i) {
     const std::string& argument = machine.Argument(i);
-    if (argument == "--") {
-      ++i;
-      break;
-    }
-    if (NeedsValue(argument)) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && NeedsValue(argument)) {
       if (i + 1 >= count) {
         line.problem = MissingValue(argument);
         return line;
       }
       line.errorFile = machine.Argument(++i);
-    } else if (argument.starts_with(kErrorsLongEquals)) {
+    } else if (options && argument.starts_with(kErrorsLongEquals)) {
       line.errorFile = argument.substr(kErrorsLongEquals.size());
-    } else {
-      break;
+    } else if (!line.file) {
+      line.file = argument;
     }
-  }
-  if (i < count) line.file = machine.Argument(i);
-  // The arguments after FILE are not used; an option among them that lacks
-  // its value at the end of the line is still a mistake worth telling, as it
-  // is before FILE, rather than a report silently not read.
-  for (size_t j = i + 1; j < count; ++j) {
-    const std::string& argument = machine.Argument(j);
-    if (argument == "--") break;
-    if (!NeedsValue(argument)) continue;
-    if (j + 1 >= count) line.problem = MissingValue(argument);
-    ++j;
   }
   return line;
 }

@@ -68,7 +68,9 @@ TEST_F(ErrorOptionTest, OpensAtTheFirstErrorAndStepsThroughTheOthers) {
 TEST_F(ErrorOptionTest, EveryFormOfTheOptionNamesTheReport) {
   for (const std::vector<std::string>& line : {std::vector<std::string>{"--errors", "x.err", "x.c"},
                                                std::vector<std::string>{"--errors=x.err", "x.c"},
-                                               std::vector<std::string>{"-e", "x.err", "--", "x.c"}}) {
+                                               std::vector<std::string>{"-e", "x.err", "--", "x.c"},
+                                               std::vector<std::string>{"x.c", "-e", "x.err"},
+                                               std::vector<std::string>{"x.c", "y.c", "--errors=x.err"}}) {
     SCOPED_TRACE(line[0]);
     EXPECT_THROW(h.RunApp(line, ""), ScriptEnded);
     EXPECT_EQ(StatusRow(h).substr(0, 8), "Error 1:");
@@ -102,9 +104,9 @@ TEST_F(ErrorOptionTest, AnUnusableCommandLineOrReportEndsBeforeAnythingIsDrawn) 
       // After FILE too, where the other arguments are passed over.
       {{"x.c", "-e"}, "The option -e needs the name of an error file"},
       {{"x.c", "y.c", "--errors"}, "The option --errors needs the name of an error file"},
-      {{"x.c", "-e", "none.err"}, nullptr},  // options come first: edits x.c
-      {{"x.c", "-e", "-e"}, nullptr},        // the second -e is the first one's value
-      {{"x.c", "--", "-e"}, nullptr},
+      {{"x.c", "-e", "none.err"}, "Unable to read error file none.err"},
+      {{"x.c", "--", "-e"}, nullptr},  // after "--" no option: -e is passed over
+      {{"--", "-e", "x.c"}, nullptr},  // a file named -e
   };
   std::filesystem::create_directory(h.HostPath("work/sub"));
   for (const Case& c : cases) {
