@@ -123,6 +123,10 @@ measure_bytes() {
   settle "$name"
   bytes "$name" scroll - "${scroll[@]}"
   bytes "$name" delete - "${delete[@]}"
+  # Deleting a line leaves every editor at the start of the line that moved
+  # up: back to column 31 of it, so that the character goes in mid-line.
+  for _ in $(seq 1 30); do T send-keys -t "$name" Right; done
+  settle "$name"
   [ "$insert" != - ] && T send-keys -t "$name" "$insert" && settle "$name"
   bytes "$name" typemid - x
   bytes "$name" typeend "$endkey" x

@@ -42,6 +42,11 @@ constexpr uint8_t EF_LINE_LOADED = 0x02;   // `lineLoaded`
 // The LineBuffer holds only the first columns of a line too long for it that
 // could not be broken for lack of space: shown, never stored, not editable.
 constexpr uint8_t EF_LINE_PARTIAL = 0x04;
+// The LineBuffer stands as re-tabbing leaves it (each TAB followed by exactly
+// its fill, no other NUL) but for the columns that edits changed since: set
+// by a fetch that met no NUL in the text and by a re-tab that gave every TAB
+// its fill, so that a re-tab can start at the column an edit changed.
+constexpr uint8_t EF_LINE_TABBED = 0x08;
 
 // Bits of `lineBlockFlags`.
 constexpr uint8_t LB_BEGIN_IN_LINE = 0x01;

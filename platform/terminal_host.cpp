@@ -292,9 +292,9 @@ void TerminalHost::QueryTerminalSize() {
   UpdateRestoreBytes();
 }
 
-// The bytes that end vell's use of the terminal: no half-drawn frame,
-// protocols off, autowrap and the cursor back, plain attributes, and the
-// cursor on a fresh line below the screen.
+// The bytes that end vell's use of the terminal: no half-drawn frame, the
+// whole screen as the scroll region, protocols off, autowrap and the cursor
+// back, plain attributes, and the cursor on a fresh line below the screen.
 void TerminalHost::UpdateRestoreBytes() {
   std::string bytes = EndModes() + BelowScreen();
   int next = 1 - g_signal.restoreIndex.load();
@@ -573,7 +573,9 @@ void TerminalHost::Finish(const ScreenView& screen) {
 }
 
 std::string TerminalHost::EndModes() const {
-  std::string bytes = "\x1b[?2026l\x1b[0m\x1b[?2004l";
+  // The margins too, should a frame have been cut off inside a scroll (the
+  // reset homes the cursor: the place comes after these bytes).
+  std::string bytes = "\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
   if (!screen_.unicode) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
   if (kittyPushed_) bytes += kPopKittyFlags;
   return bytes + "\x1b[?7h\x1b[?25h";

@@ -87,7 +87,7 @@ class TerminalHost : public Host {
   void Present(const ScreenView& screen);
   void Write(std::string_view bytes);
   void UpdateRestoreBytes();
-  std::string EndModes() const;     // the modes and protocols as they were
+  std::string EndModes() const;     // the modes, margins and protocols as they were
   std::string BelowScreen() const;  // the cursor to a fresh line below the screen
   // Ends vell's use of the terminal, the cursor put by `place`.
   void Restore(std::string_view place);

@@ -145,14 +145,35 @@ void TerminalScreen::SetPen(std::string& out, Ink& ink, const Pen& pen) const {
   ink.penKnown = true;
 }
 
+void TerminalScreen::SaveOnLeaving(std::string& out, Ink& ink, const Picture& picture) const {
+  if (!ink.saveOnLeaving || ink.leftSaved || ink.row != picture.cursorRow || ink.column != picture.cursorColumn) {
+    return;
+  }
+  out += "\x1b" "7";
+  ink.leftSaved = SavedPen{ink.penKnown, ink.pen, ink.lineDrawing};
+}
+
 // Moves the terminal's cursor to (row, column) of the shown part by the
 // shortest of: nothing, a full position, a row-only or column-only position,
 // relative moves (LF, CR, BS and the cursor movements), a restore of the
-// cursor saved at the start of the drawing followed by such moves, and
-// rewriting the few unchanged cells between.
+// cursor saved at the start of the drawing or on the frame's final cursor
+// place followed by such moves, and rewriting the few unchanged cells
+// between.
 void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, const Picture& picture,
                             const Row* shown, bool final) const {
   if (row == ink.row && column == ink.column) return;
+  if (!final) SaveOnLeaving(out, ink, picture);
+  // The cursor and pen a restore brings back, if one was saved.
+  const Ink* saved = picture.saved;
+  Ink leftAt;
+  if (ink.leftSaved) {
+    leftAt.row = picture.cursorRow;
+    leftAt.column = picture.cursorColumn;
+    leftAt.penKnown = ink.leftSaved->penKnown;
+    leftAt.pen = ink.leftSaved->pen;
+    leftAt.lineDrawing = ink.leftSaved->lineDrawing;
+    saved = &leftAt;
+  }
   // The ways from (fromRow, fromColumn), either possibly not known (-1).
   auto relative = [&](int fromRow, int fromColumn) -> std::string {
     std::string best = Cup(row, column);
@@ -190,13 +211,11 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
   };
   std::string best = relative(ink.row, ink.column);
   bool restore = false;
-  if (picture.saved != nullptr) {
+  if (saved != nullptr) {
     // A restore also brings back the saved pen: count a change of pen.
     std::string back = "\x1b" "8";
-    if (picture.saved->row != row || picture.saved->column != column) {
-      back += relative(picture.saved->row, picture.saved->column);
-    }
-    if (back.size() + (final || picture.saved->pen == ink.pen ? 0 : 3) < best.size()) {
+    if (saved->row != row || saved->column != column) back += relative(saved->row, saved->column);
+    if (back.size() + (final || saved->pen == ink.pen ? 0 : 3) < best.size()) {
       best = std::move(back);
       restore = true;
     }
@@ -231,8 +250,8 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
   out += best;
   if (restore) {
     // A restore brings back the saved character set too.
-    ink.pen = picture.saved->pen, ink.penKnown = picture.saved->penKnown;
-    ink.lineDrawing = picture.saved->lineDrawing;
+    ink.pen = saved->pen, ink.penKnown = saved->penKnown;
+    ink.lineDrawing = saved->lineDrawing;
   }
   ink.row = row;
   ink.column = column;
@@ -243,6 +262,7 @@ void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, 
   const Look look = (*picture.target)[row][column];
   const uint8_t* cell = picture.cells[row] + 2 * column;
   MoveTo(out, ink, row, column, picture, &shown);
+  SaveOnLeaving(out, ink, picture);  // writing moves the cursor on
   if ((look & kBlankLook) != 0 && ink.penKnown && (kBlankLook | BlankKey(ink.pen)) == look) {
     out += ' ';
   } else {
@@ -411,25 +431,26 @@ void TerminalScreen::Ways(const Ink& ink, const Picture& picture, std::vector<Dr
   const int shownRows = std::min(terminalRows_, visibleRows_);
   int changed = 0;
   for (int r = 0; r < shownRows; ++r) changed += shown_[r] != (*picture.target)[r];
-  for (const bool save : {false, true}) {
+  enum class Save { kNone, kAtStart, kOnLeaving };
+  for (const Save save : {Save::kNone, Save::kAtStart, Save::kOnLeaving}) {
     // A saved cursor to come back to pays in frames of a few rows.
-    if (save && (ink.row < 0 || ink.column < 0 || changed == 0 || changed > kFewRows + 1)) continue;
+    if (save == Save::kAtStart && (ink.row < 0 || ink.column < 0)) continue;
+    if (save != Save::kNone && (changed == 0 || changed > kFewRows + 1)) continue;
     const Ink saved = ink;
     Picture p = picture;
-    p.saved = save ? &saved : nullptr;
+    p.saved = save == Save::kAtStart ? &saved : nullptr;
     for (int scroll = 0; scroll < (move_ ? 3 : 1); ++scroll) {
       // Drawing the rows of a long band again never beats moving them.
       if (scroll == 0 && move_ && move_->gain >= kFewRows + 1) continue;
-      Drawing start{save ? "\x1b" "7" : "", ink};
+      Drawing start{save == Save::kAtStart ? "\x1b" "7" : "", ink};
       if (scroll > 0) {
         Rows& moved = moved_;
         moved = shown_;
         SetPen(start.bytes, start.ink, move_->pen);
         ScrollRows(start.bytes, start.ink, move_->first, move_->last, move_->lines, scroll == 2, moved, p);
-        Paint(start, moved, p, ways);
-      } else {
-        Paint(start, shown_, p, ways);
       }
+      start.ink.saveOnLeaving = save == Save::kOnLeaving;
+      Paint(start, scroll > 0 ? moved_ : shown_, p, ways);
     }
   }
 }
@@ -617,7 +638,10 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     out += "\x1b[H\x1b[2J";
     // An earlier program may have left the line-drawing set in force.
     if (!unicode) out += kAsciiSet;
-    ink_ = Ink{0, 0, true, clear};
+    ink_ = Ink{};
+    ink_.row = ink_.column = 0;
+    ink_.penKnown = true;
+    ink_.pen = clear;
     const Look erased = ErasedLook(ink_);
     for (Row& row : shown_) row.fill(kUnknown);
     for (int r = 0; r < shownRows; ++r) std::fill(shown_[r].begin(), shown_[r].begin() + shownColumns, erased);
@@ -667,6 +691,8 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
   }
   out += ways[chosen].bytes;
   ink_ = ways[chosen].ink;
+  ink_.saveOnLeaving = false;  // a save serves only the frame that made it
+  ink_.leftSaved.reset();
   if (ink_.lineDrawing) {
     out += kAsciiSet;
     ink_.lineDrawing = false;

@@ -67,6 +67,12 @@ class TerminalScreen {
 
   using Rows = std::array<Row, kMaxRows>;
 
+  // What DECSC saved besides the cursor's place.
+  struct SavedPen {
+    bool penKnown = false;
+    Pen pen;
+    bool lineDrawing = false;
+  };
   // The terminal's cursor and pen while a frame is built.
   struct Ink {
     int row = -1;     // -1: not known
@@ -74,6 +80,12 @@ class TerminalScreen {
     bool penKnown = false;
     Pen pen;
     bool lineDrawing = false;  // the terminal's set is the line-drawing set
+    // A way that saves the cursor (DECSC) on the frame's final cursor place,
+    // the first time the drawing moves on from there, so that a restore
+    // ends the frame: `saveOnLeaving` while it may still, `leftSaved` once it
+    // has, with what it saved.
+    bool saveOnLeaving = false;
+    std::optional<SavedPen> leftSaved;
   };
   // What the frame draws: the target rows and the screen's cells of each
   // (from the first shown column), the cursor, and the cursor and pen saved
@@ -94,6 +106,9 @@ class TerminalScreen {
   Look ErasedLook(const Ink& ink) const;
   // Sets `ink`'s pen to `pen`, sending the change.
   void SetPen(std::string& out, Ink& ink, const Pen& pen) const;
+  // Saves the cursor with DECSC where `ink` is armed to (saveOnLeaving) and
+  // stands on the frame's final cursor place, about to move on.
+  void SaveOnLeaving(std::string& out, Ink& ink, const Picture& picture) const;
   // Moves the cursor to (row, column); `shown`, when given, is what the
   // terminal shows on `row`, so that unchanged cells may be written over.
   // `final`: the frame's last move, after which the pen does not matter.
@@ -117,7 +132,8 @@ class TerminalScreen {
   // down the last column.
   void Paint(const Drawing& start, const Rows& shown, const Picture& picture, std::vector<Drawing>& ways) const;
   // Every way to draw the frame from `ink`: with the rows that moved
-  // scrolled or not, with the cursor saved at the start or not.
+  // scrolled or not, with the cursor saved at the start, on its final place
+  // (SaveOnLeaving) or not at all.
   void Ways(const Ink& ink, const Picture& picture, std::vector<Drawing>& ways) const;
   void PaintInOrder(std::string& out, Ink& ink, Rows& shown, const Picture& picture,
                     const std::vector<int>& order, bool sweep) const;

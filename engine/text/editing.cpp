@@ -140,7 +140,7 @@ void AlignToLineAbove(Engine& e) {
         LineInsertAt(e, k);
         Line(e)[k] = ' ';
       }
-      RetabLine(e);
+      RetabLine(e, k);
     } else {
       Beep(e);
       e.wa.lineCursor = k;
@@ -200,7 +200,7 @@ void TypeChar(Engine& e, uint8_t c) {
     return;
   }
   Line(e)[at] = c;
-  RetabLine(e);
+  RetabLine(e, at);
   e.wa.lineCursor = at + 1;
   AdjustColumn(e, at + 1);
 }
@@ -244,9 +244,10 @@ void Tab(Engine& e) {
 void DeleteChar(Engine& e) {
   if (RefusedOnPartialLine(e)) return;
   e.SetModified();
-  LineDeleteAt(e, e.wa.lineCursor);
-  AdjustColumn(e, e.wa.lineCursor);
-  RetabLine(e);
+  const Column at = e.wa.lineCursor;
+  LineDeleteAt(e, at);
+  AdjustColumn(e, at);
+  RetabLine(e, at);
 }
 
 void DeleteCharLeft(Engine& e) {
@@ -260,7 +261,7 @@ void DeleteCharLeft(Engine& e) {
     if (!fill) {
       e.wa.lineCursor = i;
       AdjustColumn(e, i);
-      RetabLine(e);
+      RetabLine(e, i);
       return;
     }
   }
@@ -268,7 +269,7 @@ void DeleteCharLeft(Engine& e) {
     // Only tab fill lay to the left; it is gone now.
     e.wa.lineCursor = 0;
     AdjustColumn(e, 0);
-    RetabLine(e);
+    RetabLine(e, 0);
   }
   if (!PrevLine(e, e.wa.lineStart)) return;
   LineUp(e);
@@ -295,7 +296,7 @@ void DeleteWord(Engine& e) {
     while (!IsDelimiter(e, Line(e)[at]) && limit-- > 0) LineDeleteAt(e, at);
   }
   AdjustColumn(e, at);
-  RetabLine(e);
+  RetabLine(e, at);
 }
 
 void DeleteToLineEnd(Engine& e) {
@@ -310,7 +311,7 @@ void DeleteToLineEnd(Engine& e) {
     e.wa.lineBlockEnd = cursorPos;
   }
   std::memset(Line(e) + at, ' ', kLineBufferSize - at);
-  RetabLine(e);
+  RetabLine(e, at);
 }
 
 void DeleteLine(Engine& e) {

@@ -56,7 +56,7 @@ void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
 bool BreakLongLine(Engine& e) {
   if (e.Room() < 2) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
-    e.wa.editFlags |= EF_LINE_PARTIAL;
+    e.wa.editFlags = static_cast<uint8_t>((e.wa.editFlags | EF_LINE_PARTIAL) & ~EF_LINE_TABBED);
     return false;
   }
   ShowMessageAndWait(e, {"Line too long - CR inserted"});
@@ -76,7 +76,7 @@ bool FetchLine(Engine& e) {
   Require(wa.lineStart >= kTextStart && wa.lineStart <= e.TextEnd(),
           "FetchLine: kTextStart <= lineStart <= text end", {wa.lineStart, e.TextEnd()});
   uint8_t* line = Line(e);
-  wa.editFlags = static_cast<uint8_t>((wa.editFlags | EF_LINE_LOADED) & ~EF_LINE_PARTIAL);
+  wa.editFlags = static_cast<uint8_t>((wa.editFlags | EF_LINE_LOADED | EF_LINE_TABBED) & ~EF_LINE_PARTIAL);
   wa.lineLength = 0;
   wa.lineBlockBegin = wa.lineBlockEnd = BEFORE;
   wa.lineBlockFlags = 0;
@@ -106,6 +106,8 @@ bool FetchLine(Engine& e) {
       break;
     }
     ++wa.lineLength;
+    // A NUL of the text is no tab fill: the first re-tab looks at the whole line.
+    if (b == ascii::kNul) wa.editFlags &= static_cast<uint8_t>(~EF_LINE_TABBED);
     bool room = store(b);
     if (b == ascii::kTab) {
       for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(ascii::kNul);
@@ -300,20 +302,20 @@ void LineDeleteAt(Engine& e, Column i) {
 
 namespace {
 
-// The first column from which the tab fill may be wrong: the line before
-// it has each tab followed by exactly its fill, no other NUL, and no block
-// boundary on a fill byte (re-tabbing would move one off it). An edit leaves
-// the line before its own column as it was, so typing in a line costs a
-// look at the columns up to the first tab, not a rebuild of the buffer.
-uint16_t FirstUntabbedColumn(Engine& e) {
+// The first column from `from` on from which the tab fill may be wrong,
+// where the line before `from` needs no re-tab and `from` starts no TAB's
+// fill: the line from `from` up to it has each tab followed by exactly its
+// fill, no other NUL, and no block boundary on a fill byte (re-tabbing would
+// move one off it).
+uint16_t FirstUntabbedColumn(Engine& e, uint16_t from) {
   const WorkArea& wa = e.wa;
   const uint8_t* line = Line(e);
-  auto boundaryIn = [&wa](uint16_t from, uint16_t to) {
-    auto in = [from, to](LinePos b) { return b >= LineBufferPos(Column{from}) && b < LineBufferPos(Column{to}); };
+  auto boundaryIn = [&wa](uint16_t first, uint16_t end) {
+    auto in = [first, end](LinePos b) { return b >= LineBufferPos(Column{first}) && b < LineBufferPos(Column{end}); };
     return ((wa.lineBlockFlags & LB_BEGIN_IN_LINE) && in(wa.lineBlockBegin)) ||
            ((wa.lineBlockFlags & LB_END_IN_LINE) && in(wa.lineBlockEnd));
   };
-  uint16_t c = 0;
+  uint16_t c = from;
   while (c < kLineBufferSize) {
     const uint8_t* special = std::find_if(line + c, line + kLineBufferSize,
                                           [](uint8_t b) { return b == ascii::kNul || b == ascii::kTab; });
@@ -329,21 +331,53 @@ uint16_t FirstUntabbedColumn(Engine& e) {
   return c;
 }
 
+// Where the search for the first wrong column may start after an edit that
+// changed nothing before column `changed`: at the TAB whose fill `changed`
+// lies in or follows, else at `changed`; at 0 where the line before may be
+// wrong itself (a NUL from the text, fill that a re-tab could not give, a
+// block boundary put on fill).
+uint16_t RetabStart(Engine& e, Column changed) {
+  const WorkArea& wa = e.wa;
+  const uint8_t* line = Line(e);
+  if (!(wa.editFlags & EF_LINE_TABBED)) return 0;
+  uint16_t start = std::min<uint16_t>(changed, kLineBufferSize);
+  while (start > 0 && line[start - 1] == ascii::kNul) --start;
+  if (start > 0 && line[start - 1] == ascii::kTab) --start;
+  auto onFillBefore = [&](uint8_t flag, LinePos boundary) {
+    if (!(wa.lineBlockFlags & flag) || boundary < LineBufferPos(Column{0}) ||
+        boundary >= LineBufferPos(Column{start})) {
+      return false;
+    }
+    return line[LineBufferColumn(boundary)] == ascii::kNul;
+  };
+  if (onFillBefore(LB_BEGIN_IN_LINE, wa.lineBlockBegin) || onFillBefore(LB_END_IN_LINE, wa.lineBlockEnd)) return 0;
+  return start;
+}
+
 }  // namespace
 
-void RetabLine(Engine& e) {
+void RetabLine(Engine& e) { RetabLine(e, 0); }
+
+void RetabLine(Engine& e, Column changed) {
   uint8_t* line = Line(e);
-  const uint16_t from = FirstUntabbedColumn(e);
+  const uint16_t from = FirstUntabbedColumn(e, RetabStart(e, changed));
   for (uint16_t i = from; i < kLineBufferSize; ++i) {
     while (line[i] == ascii::kNul) LineDeleteAt(e, i);
   }
+  bool filled = true;
   for (uint16_t c = from; c <= kLastCursorColumn; ++c) {
     if (line[c] != ascii::kTab) continue;
-    uint16_t filled = 0;
+    uint16_t fill = 0;
     // Refused only when the caller skipped LineHasRoom: the tab then keeps
     // less fill, and no character is lost.
-    while (filled < TabFill(c) && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = ascii::kNul;
-    c = static_cast<uint16_t>(c + filled);
+    while (fill < TabFill(c) && LineInsertAt(e, c + fill + 1)) line[c + ++fill] = ascii::kNul;
+    filled = filled && fill == TabFill(c);
+    c = static_cast<uint16_t>(c + fill);
+  }
+  if (filled) {
+    e.wa.editFlags |= EF_LINE_TABBED;
+  } else {
+    e.wa.editFlags &= static_cast<uint8_t>(~EF_LINE_TABBED);
   }
   PlaceCursor(e);
   DrawCursorRowFrom(e, e.wa.lineCursor, e.wa.cursorColumn);

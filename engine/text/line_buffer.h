@@ -53,6 +53,10 @@ bool LineHasRoom(Engine& e, Column column, uint8_t byte, uint16_t count, bool ov
 // Recomputes all tab fill after an edit and redraws the cursor row from the
 // cursor column on.
 void RetabLine(Engine& e);
+// The same after an edit that changed nothing before column `changed`: where
+// the line before it stands as the last fetch or re-tab left it, only the
+// columns from there on are looked at. The result is RetabLine's.
+void RetabLine(Engine& e, Column changed);
 
 // Line navigation.
 std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p);

@@ -5,8 +5,11 @@
 //
 // Keys with a meaning: ^Q ends normally (exit 0, screen cleared); ^E ends
 // with an error message on row 25 (exit 1); F9 crashes (SIGSEGV); ^D
-// delays 2 s after writing "delay" on row 20.
+// delays 2 s after writing "delay" on row 20; ^R sets the terminal's scroll
+// region to rows 3 to 20 behind the host's back, as a frame cut off inside
+// a scroll would leave it.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -74,6 +77,11 @@ int Run(Machine& machine) {
       return 1;
     }
     if (key == vell::platform::keys::Function(9)) ::raise(SIGSEGV);
+    if (key == vell::platform::keys::Ctrl('R')) {
+      static constexpr char kMargins[] = "\x1b[3;20r";
+      if (::write(1, kMargins, sizeof kMargins - 1) < 0) return 2;
+      continue;
+    }
     if (key == vell::platform::keys::Ctrl('D')) {
       Text(machine, 20, 0, "delay");
       machine.host.Delay(2000);

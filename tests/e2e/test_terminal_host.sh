@@ -15,6 +15,8 @@ more_full_paints() { [ "$(full_paints)" -gt "$1" ]; }
 stopped() { [ "$(ps -o stat= -p "$1" | cut -c1)" = T ]; }
 modes_are() { [ "$(stty -g -F "$1")" = "$(cat "$2")" ]; }
 blank() { [ "$(screen | grep -c .)" -eq 0 ]; }
+margins() { T display-message -p -t e2e '#{scroll_region_upper} #{scroll_region_lower}'; }
+margins_are() { [ "$(margins)" = "$1" ]; }
 
 step "the edges of a run, before any terminal is involved"
 code=0
@@ -114,11 +116,23 @@ expect_modes_restored "error end"
 expect_eq "error end: the message" "$(row 24)" "probe error message"
 expect_eq "error end: the prompt" "$(row 25)" "PROMPT>"
 
-# Signals and a crash restore the terminal too.
+step "a normal end resets a scroll region that a cut-off frame left"
+start 25 "$probe"
+wait_for "vell terminal probe"
+keys C-r
+until_true "the probe's scroll region" margins_are "2 19"
+keys C-q
+expect_eq "margins left, normal end: exit code" "$(wait_exit)" 0
+expect_eq "margins left, normal end: the scroll region" "$(margins)" "0 24"
+
+# Signals and a crash restore the terminal too, a scroll region left by a
+# frame they cut off included.
 for ending in TERM HUP SEGV; do
   step "SIG$ending restores the terminal"
   start 25 "$probe"
   wait_for "vell terminal probe"
+  keys C-r
+  until_true "the probe's scroll region" margins_are "2 19"
   if [ "$ending" = SEGV ]; then
     keys F9
   else
@@ -127,6 +141,7 @@ for ending in TERM HUP SEGV; do
   code="$(wait_exit)"
   expect_eq "SIG$ending: exit code" "$code" "$((128 + $(kill -l "$ending")))"
   expect_modes_restored "SIG$ending"
+  expect_eq "SIG$ending: the scroll region" "$(margins)" "0 24"
   expect_eq "SIG$ending: the prompt on a fresh line" "$(row 25)" "PROMPT>"
 done
 

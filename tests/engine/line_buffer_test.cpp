@@ -410,12 +410,14 @@ TEST(LineBuffer, ReTabbingKeepsTheBlockOnItsCharacters) {
   EXPECT_EQ(e.wa.control.blockEnd, kTextStart + 5);
 }
 
-// Re-tabbing looks only from the first place the tab fill can be wrong:
-// after random edits, with block boundaries on tabs, on fill and elsewhere,
-// it leaves the buffer and the boundaries as re-tabbing the whole line does.
+// Re-tabbing looks only from the first place the tab fill can be wrong, or
+// given the column an edit changed, only from there: after random edits,
+// with block boundaries on tabs, on fill and elsewhere, and the line fetched
+// again now and then with a NUL of its text, both leave the buffer and the
+// boundaries as re-tabbing the whole line does.
 TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
   Harness h;
-  h.SetText("a\tbc\t\td\tef\r\nnext");
+  h.SetText(std::string_view("ab\0\tc\t\td\tef\r\nnext", 17));
   h.cb.modeFlags |= MF_BLOCK;
   Engine e = h.BeginTestRun();
   auto retabAll = [&e] {
@@ -436,6 +438,7 @@ TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
     return (seed >> 16) % n;
   };
   for (int step = 0; step < 300; ++step) {
+    if (step % 20 == 10) FetchLine(e);
     const auto at = static_cast<uint16_t>(next(40));
     if (next(3) == 0) {
       LineDeleteAt(e, at);
@@ -448,17 +451,41 @@ TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
     std::array<uint8_t, kLineBufferSize> before;
     std::copy_n(e.wa.lineBuffer, kLineBufferSize, before.begin());
     const LinePos begin = e.wa.lineBlockBegin, end = e.wa.lineBlockEnd;
+    const uint8_t flags = e.wa.editFlags;
     retabAll();
     const std::string whole = Columns(e, 0, kLineBufferSize);
     const LinePos wholeBegin = e.wa.lineBlockBegin, wholeEnd = e.wa.lineBlockEnd;
-    std::copy(before.begin(), before.end(), e.wa.lineBuffer);
-    e.wa.lineBlockBegin = begin;
-    e.wa.lineBlockEnd = end;
-    RetabLine(e);
-    ASSERT_EQ(Columns(e, 0, kLineBufferSize), whole) << "step " << step;
-    ASSERT_EQ(e.wa.lineBlockBegin, wholeBegin) << "step " << step;
-    ASSERT_EQ(e.wa.lineBlockEnd, wholeEnd) << "step " << step;
+    for (const bool fromChange : {false, true}) {
+      std::copy(before.begin(), before.end(), e.wa.lineBuffer);
+      e.wa.lineBlockBegin = begin;
+      e.wa.lineBlockEnd = end;
+      e.wa.editFlags = flags;
+      if (fromChange) {
+        RetabLine(e, at);
+      } else {
+        RetabLine(e);
+      }
+      const char* entry = fromChange ? " from the changed column" : "";
+      ASSERT_EQ(Columns(e, 0, kLineBufferSize), whole) << "step " << step << entry;
+      ASSERT_EQ(e.wa.lineBlockBegin, wholeBegin) << "step " << step << entry;
+      ASSERT_EQ(e.wa.lineBlockEnd, wholeEnd) << "step " << step << entry;
+    }
   }
+}
+
+// A re-tab that could not give a TAB all its fill (its caller did not ask
+// LineHasRoom) leaves the next re-tab to look at the whole line again, even
+// from a column after that TAB: it fills the TAB as far as the room now goes.
+TEST(LineBuffer, ATabLeftShortOfFillIsFilledAtTheNextReTabFromAnyColumn) {
+  CursorLine line("abcdefg\th\t" + std::string(232, 'y'));  // to column 247
+  Engine& e = line.E();
+  ASSERT_TRUE(LineInsertAt(e, 0));  // its room taken from the second TAB's fill
+  e.wa.lineBuffer[0] = 'z';
+  RetabLine(e, 0);
+  EXPECT_EQ(Columns(e, 0, 17), "zabcdefg\t~~~~~h\ty") << "the first TAB, now in column 8, short of fill";
+  for (uint16_t column : {uint16_t{200}, uint16_t{201}}) LineDeleteAt(e, column);
+  RetabLine(e, 200);
+  EXPECT_EQ(Columns(e, 0, 19), "zabcdefg\t~~~~~~~h\ty") << "room for the rest of its fill now";
 }
 
 TEST(LineBuffer, LineNavigation) {

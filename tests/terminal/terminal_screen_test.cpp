@@ -596,6 +596,34 @@ TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
   ExpectShows(terminal, screen);
 }
 
+// A character typed mid-line in a framed window: the tail shifts by insert
+// character, the frame's cell that it pushes off the right edge is written
+// again, the status line's column digit changes, and the cursor comes back
+// by a restore of the place saved where the character left it, with the
+// text's pen, so that the next character costs the same.
+TEST_F(TerminalScreenTest, ACharacterTypedMidLineComesBackByARestoreOfItsPlace) {
+  for (int row = 0; row < 25; ++row) {
+    screen.Put(row, 0, std::string(80, ' '), 0x17);
+    screen.Put(row, 0, "\xB3", 0x17);
+    screen.Put(row, 79, "\xB3", 0x17);
+  }
+  screen.Put(1, 1, " Line 5    Col 31 ", 0x07);
+  screen.Put(6, 1, "that they so like the are them you may it no her", 0x17);
+  screen.Cursor(6, 31);
+  Frame();
+  for (const char digit : {'2', '3'}) {
+    uint8_t* line = screen.cells.data() + 6 * 80 * 2;
+    std::memmove(line + screen.view.cursorColumn * 2 + 2, line + screen.view.cursorColumn * 2,
+                 (78 - screen.view.cursorColumn) * 2);
+    screen.Put(6, screen.view.cursorColumn, "x", 0x17);
+    screen.Put(1, 16, std::string(1, digit), 0x07);
+    screen.Cursor(6, screen.view.cursorColumn + 1);
+    EXPECT_EQ(Sent(), TerminalText("\x1b[@x\x1b" "7\x1b[80G\u2502\x1b[2;17H\x1b[40m" + std::string(1, digit) + "\x1b" "8"))
+        << "column 3" << digit;
+    ExpectShows(terminal, screen);
+  }
+}
+
 // Random edits, frame after frame, on terminals as large as the screen,
 // smaller (the shown part follows the cursor) and larger, in colour, without
 // colour and in mode 7, on terminals that erase in the pen's colour and on
