@@ -120,7 +120,7 @@ TEST(LineBuffer, ALongLineWithoutRoomForItsBreakIsShownButNeverStored) {
   h.SetText(text);
   Engine e = h.BeginTestRun();
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc>");
+  h.host.Append("<Esc><Esc>");
   LineDown(e);
   EXPECT_TRUE(h.host.ScriptDone());
   EXPECT_EQ(h.ScreenRow(1).substr(1, 32), "ERROR: Out of space. Press <ESC>");
@@ -148,7 +148,7 @@ TEST(LineBuffer, DeletingAnUnbreakableLongLineRemovesItWhole) {
   h.SetText("abc\r\n" + std::string(300, 'z') + "\r\nend");
   Engine e = h.BeginTestRun();
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc>");
+  h.host.Append("<Esc><Esc>");
   LineDown(e);
   ASSERT_TRUE(LinePartial(e));
   DeleteLine(e);
