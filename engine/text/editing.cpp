@@ -319,10 +319,18 @@ void DeleteLine(Engine& e) {
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);
   // A line loaded only in part goes whole with the text delete below.
-  if (!LinePartial(e)) DeleteToLineEnd(e);
+  const bool partial = LinePartial(e);
+  if (!partial) DeleteToLineEnd(e);
   StoreLineTrimmed(e);
   auto next = NextLine(e, e.wa.lineStart);
   if (!next) {
+    // The last line stays, empty. One loaded only in part still has all its
+    // bytes in the text: they go up to its CR.
+    if (partial) {
+      WorkOffset end = e.wa.lineStart;
+      while (end < e.TextEnd() && e.At(end) != ascii::kCr && e.At(end) != ascii::kLf) ++end;
+      TextDelete(e, e.wa.lineStart, end - e.wa.lineStart);
+    }
     EnsureLine(e);
     return;
   }

@@ -50,16 +50,17 @@ void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
 
 // Breaks the line being fetched after its first 242 columns and fetches it
 // again; the buffer holds the line's first 250 columns. Without room for the
-// CR LF the line is left loaded as those columns, marked partial, so that it
-// is neither stored back cut nor fetched (and refused) again and again.
-// Returns false in that case.
+// CR LF the break fails as an insertion does ("ERROR: Out of space" after the
+// message about the break), but the fetch is not abandoned: the line is left
+// loaded as those columns, marked partial, so that it is neither stored back
+// cut nor fetched (and refused) again and again. Returns false in that case.
 bool BreakLongLine(Engine& e) {
+  ShowMessageAndWait(e, {"Line too long - CR inserted"});
   if (e.Room() < 2) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags = static_cast<uint8_t>((e.wa.editFlags | EF_LINE_PARTIAL) & ~EF_LINE_TABBED);
     return false;
   }
-  ShowMessageAndWait(e, {"Line too long - CR inserted"});
   InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
   FetchLine(e);
   RequestRedraw(e);

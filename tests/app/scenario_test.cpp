@@ -151,8 +151,9 @@ TEST(ScenarioTest, AFullTextBufferRefusesAdditionsAndIsSavedWhole) {
   EXPECT_EQ(h.ReadFile("work/full.txt"), full.substr(0, full.size() - 2) + kCtrlZ);
 }
 
-// A full text whose lines are too long to break: the program starts, shows
-// each such line in part, lets the user leave, and saves the text whole.
+// A full text whose lines are too long to break: the program starts, tells
+// of the break and then that there is no room for it, shows each such line
+// in part, lets the user leave, and saves the text whole.
 TEST(ScenarioTest, AFullTextWithUnbreakableLongLinesOpensAndIsSavedWhole) {
   Harness h;
   std::string full = std::string(300, 'a') + "\r\n" + Lines(10, 40);
@@ -160,11 +161,15 @@ TEST(ScenarioTest, AFullTextWithUnbreakableLongLinesOpensAndIsSavedWhole) {
   full += std::string(64252 - full.size() - 2, 'z') + "\r\n";
   ASSERT_EQ(full.size(), 64252u);
   h.WriteFile("work/long.txt", full);
+  EXPECT_THROW(h.RunApp({"long"}, ""), ScriptEnded);
+  EXPECT_EQ(h.AppRow(1).substr(1, 40), "Line too long - CR inserted. Press <ESC>");
+  EXPECT_THROW(h.RunApp({"long"}, "<Esc>"), ScriptEnded);
+  EXPECT_EQ(h.AppRow(1).substr(1, 33), "ERROR: Out of space. Press <ESC> ");
   std::string down;
   for (int i = 0; i < 11; ++i) down += "<Down>";
-  EXPECT_EQ(h.RunApp({"long"}, "<Esc>x" + down + "<Esc>y^K^Q"), 0);
+  EXPECT_EQ(h.RunApp({"long"}, "<Esc><Esc>x" + down + "<Esc><Esc>y^K^Q"), 0);
   EXPECT_EQ(h.ReadFile("work/long.txt"), full);
-  EXPECT_EQ(h.RunApp({"long"}, "<Esc>" + down + "<Esc>^K^D"), 0);
+  EXPECT_EQ(h.RunApp({"long"}, "<Esc><Esc>" + down + "<Esc><Esc>^K^D"), 0);
   EXPECT_EQ(h.ReadFile("work/long.txt"), full + kCtrlZ);
 }
 

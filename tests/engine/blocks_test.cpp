@@ -470,7 +470,7 @@ TEST(BlockPartialLine, TakesNoBlockAndStaysLoaded) {
   h.cb.blockEnd = 3;
   Engine e = h.BeginTestRun();
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc>");
+  h.host.Append("<Esc><Esc>");
   LineDown(e);
   ASSERT_TRUE(LinePartial(e));
   e.wa.lineCursor = 10;
@@ -487,7 +487,7 @@ TEST(BlockPartialLine, TakesNoBlockAndStaysLoaded) {
   SetMarker1(e);
   EXPECT_TRUE(LinePartial(e));
   EXPECT_EQ(e.wa.placeMarkers[1], kTextStart + 15);
-  EXPECT_TRUE(h.host.ScriptDone()) << "the line's message came once";
+  EXPECT_TRUE(h.host.ScriptDone()) << "the line's messages came once";
   h.EndTestRun();
   EXPECT_EQ(h.Text(), text);
   EXPECT_EQ(uint16_t{h.cb.blockEnd}, 15);

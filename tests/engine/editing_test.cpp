@@ -182,9 +182,9 @@ TEST(EditingTab, AlignsUnderAnUnbreakableLineAboveWithoutLeavingItsLine) {
   const WorkOffset cursorLine = e.wa.lineStart;
   const uint8_t row = e.wa.cursorRow;
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc><Esc>");
+  h.host.Append("<Esc><Esc><Esc>");
   Tab(e);
-  EXPECT_EQ(h.host.KeysLeft(), 1u) << "one message, for the line that cannot be broken";
+  EXPECT_EQ(h.host.KeysLeft(), 1u) << "the line that cannot be broken tells of it once";
   EXPECT_EQ(e.wa.lineStart, cursorLine);
   EXPECT_EQ(e.wa.cursorRow, row);
   EXPECT_EQ(uint16_t{e.wa.lineCursor}, 3);

@@ -120,7 +120,7 @@ TEST(LineBuffer, ALongLineWithoutRoomForItsBreakIsShownButNeverStored) {
   h.SetText(text);
   Engine e = h.BeginTestRun();
   e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc>");
+  h.host.Append("<Esc><Esc>");
   LineDown(e);
   EXPECT_TRUE(h.host.ScriptDone());
   EXPECT_EQ(h.ScreenRow(1).substr(1, 32), "ERROR: Out of space. Press <ESC>");
@@ -143,17 +143,28 @@ TEST(LineBuffer, ALongLineWithoutRoomForItsBreakIsShownButNeverStored) {
   EXPECT_EQ(h.Text(), text);
 }
 
+// ^Y on a too-long line that could not be broken takes the whole line out,
+// or, on the last line, leaves it empty.
 TEST(LineBuffer, DeletingAnUnbreakableLongLineRemovesItWhole) {
-  Harness h;
-  h.SetText("abc\r\n" + std::string(300, 'z') + "\r\nend");
-  Engine e = h.BeginTestRun();
-  e.wa.control.textLimit = e.TextEnd() + 1;
-  h.host.Append("<Esc>");
-  LineDown(e);
-  ASSERT_TRUE(LinePartial(e));
-  DeleteLine(e);
-  EXPECT_EQ(RunText(e), "abc\r\nend\r");
-  h.EndTestRun();
+  const struct {
+    std::string after;     // the text after the long line
+    std::string expected;  // the run's text after ^Y
+  } cases[] = {{"\r\nend", "abc\r\nend\r"}, {"", "abc\r\n\r"}};
+  for (const auto& c : cases) {
+    Harness h;
+    h.SetText("abc\r\n" + std::string(300, 'z') + c.after);
+    Engine e = h.BeginTestRun();
+    e.wa.control.textLimit = e.TextEnd() + 1;
+    h.host.Append("<Esc><Esc>");
+    LineDown(e);
+    ASSERT_TRUE(LinePartial(e));
+    DeleteLine(e);
+    EXPECT_EQ(RunText(e), c.expected);
+    EXPECT_TRUE(h.host.ScriptDone()) << "no message after the delete";
+    EXPECT_FALSE(LinePartial(e));
+    EXPECT_EQ(e.wa.lineStart, kTextStart + 5);
+    h.EndTestRun();
+  }
 }
 
 TEST(LineBuffer, ALongLineFetchedWithScreenOutputOffStillShowsItsMessage) {
