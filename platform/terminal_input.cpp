@@ -711,6 +711,7 @@ void TerminalInput::DispatchCsiU(unsigned code, unsigned mods) {
 }
 
 void TerminalInput::EmitNamed(Named key, unsigned mods) {
+  const bool escPrefix = alt_;
   if (alt_) mods |= kAlt;
   alt_ = false;
   if (key == Named::F12) {
@@ -730,6 +731,13 @@ void TerminalInput::EmitNamed(Named key, unsigned mods) {
     return;
   }
   const NamedWords& words = kNamedWords[static_cast<int>(key)];
+  // An ESC prefix before a key that has no Alt form here (a cursor or
+  // editing key) was the Esc key typed just before it, the two arriving in
+  // one read: both keys count, so that neither is lost.
+  if (escPrefix && words.alt == kNone) {
+    EmitWord(keys::kEsc);
+    mods &= ~kAlt;
+  }
   EmitWord((mods & kAlt)     ? words.alt
            : (mods & kCtrl)  ? words.ctrl
            : (mods & kShift) ? words.shift

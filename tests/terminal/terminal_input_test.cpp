@@ -158,7 +158,11 @@ TEST(TerminalInputTest, EscAloneWaitsForTheInputToGoQuiet) {
       {"\x1b\x0b", "<Esc>^K"},  // Esc followed at once by a control key
       // rxvt's Alt with a function key: ESC before the key's sequence
       {"\x1b\x1b[11~", "<?6800h>"},
-      {"\x1b\x1b[A", ""},  // Alt+Up: service 10h only
+      // Esc typed just before a cursor or editing key, both in one read (an
+      // ESC prefix there would be Alt, which those keys lack here)
+      {"\x1b\x1b[A", "<Esc><Up>"},
+      {"\x1b\x1bOB\x1b\x1b[3~", "<Esc><Down><Esc><Del>"},
+      {"\x1b[1;3A", ""},  // Alt+Up sent as Alt: service 10h only
       {"\x1b[", ""},
   });
 }
