@@ -202,6 +202,9 @@ void Store(Engine& e, Column end, bool atRunEnd) {
     if (column < end && line[column] != ascii::kNul) e.At(out++) = line[column];
   }
   e.At(out) = ascii::kCr;
+  // An LF typed into the line (^P^J) makes it two lines of the text: the
+  // rows below no longer show the lines they stood for.
+  if (std::find(line, line + end, ascii::kLf) != line + end) RequestRedraw(e);
   // A highlighted boundary that stood among the dropped blanks now stands on
   // the line's CR: the row shows the block as the text now has it.
   if (lowered && (wa.control.modeFlags & MF_BLOCK) != 0) DrawRow(e, wa.cursorRow, wa.lineStart);

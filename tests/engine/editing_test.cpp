@@ -127,6 +127,8 @@ TEST(EditingScreen, RowsFollowSplitsAndJoins) {
       {"<Down><idle:200>^Y", {"one", "three", "four", "", "", ""}},
       {"<Down><idle:200>^H", {"onetwo", "three", "four", "", "", ""}},
       {"<Down><End><idle:200>^T", {"one", "twothree", "four", "", "", ""}},
+      // an LF typed with ^P makes two lines of one once the line is stored
+      {"<Down>ab^P^Jcd<idle:200><Down><idle:200>", {"one", "ab", "cdtwo", "three", "four", ""}},
   };
   for (const Case& c : cases) {
     Harness h;
