@@ -49,19 +49,23 @@ void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
 }
 
 // Breaks the line being fetched after its first 242 columns and fetches it
-// again; the buffer holds the line's first 250 columns. Without room for the
+// again; the buffer holds the line's first 250 columns. `textNuls` is the
+// number of NUL bytes of the text among those columns: in the buffer they
+// look like tab fill, but each is a byte of the text, so the break comes
+// after them (a line of NULs alone would otherwise be broken at its start,
+// over and over, one empty line more each time the cursor reached it). Without room for the
 // CR LF the break fails as an insertion does ("ERROR: Out of space" after the
 // message about the break), but the fetch is not abandoned: the line is left
 // loaded as those columns, marked partial, so that it is neither stored back
 // cut nor fetched (and refused) again and again. Returns false in that case.
-bool BreakLongLine(Engine& e) {
+bool BreakLongLine(Engine& e, uint16_t textNuls) {
   ShowMessageAndWait(e, {"Line too long - CR inserted"});
   if (e.Room() < 2) {
     ShowMessageAndWait(e, {"ERROR: Out of space"});
     e.wa.editFlags = static_cast<uint8_t>((e.wa.editFlags | EF_LINE_PARTIAL) & ~EF_LINE_TABBED);
     return false;
   }
-  InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn));
+  InsertLineBreak(e, LineIndexToOffset(e, kBreakColumn) + textNuls);
   FetchLine(e);
   RequestRedraw(e);
   return true;
@@ -85,6 +89,7 @@ bool FetchLine(Engine& e) {
   const WorkOffset end = e.TextEnd();
   uint16_t column = 0;
   WorkOffset p = wa.lineStart;
+  uint16_t textNuls = 0;  // NULs of the text in the columns before the break column
   // Stores one byte; false when the buffer has no byte left after it.
   auto store = [&](uint8_t b) {
     line[column++] = b;
@@ -98,7 +103,7 @@ bool FetchLine(Engine& e) {
     if (b == ascii::kCr) {
       ++wa.lineLength;
       if (!store(ascii::kSpace)) {
-        if (BreakLongLine(e)) return true;
+        if (BreakLongLine(e, textNuls)) return true;
         break;
       }
       // The text's own last CR: a boundary at the very end of the text
@@ -108,13 +113,16 @@ bool FetchLine(Engine& e) {
     }
     ++wa.lineLength;
     // A NUL of the text is no tab fill: the first re-tab looks at the whole line.
-    if (b == ascii::kNul) wa.editFlags &= static_cast<uint8_t>(~EF_LINE_TABBED);
+    if (b == ascii::kNul) {
+      wa.editFlags &= static_cast<uint8_t>(~EF_LINE_TABBED);
+      if (column < kBreakColumn) ++textNuls;
+    }
     bool room = store(b);
     if (b == ascii::kTab) {
       for (uint16_t fill = TabFill(column - 1); room && fill > 0; --fill) room = store(ascii::kNul);
     }
     if (!room) {
-      if (BreakLongLine(e)) return true;
+      if (BreakLongLine(e, textNuls)) return true;
       break;
     }
   }

@@ -167,6 +167,22 @@ TEST(LineBuffer, DeletingAnUnbreakableLongLineRemovesItWhole) {
   }
 }
 
+// NUL bytes of the text take a column each, as any byte does, and the break
+// comes after the first 242 of them: never at the line's start, which would
+// add an empty line each time the line was reached and never shorten it.
+TEST(LineBuffer, ALongLineOfTextNulsIsBrokenAfterItsFirst242Bytes) {
+  const std::string nuls(300, '\0');
+  for (const std::string& text : {nuls, "ab" + nuls, "a\tb" + nuls}) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 4)));
+    CursorLine line(text + "\r\nnext", "<Esc>");
+    Engine& e = line.E();
+    // Columns 0..241 hold the first 242 columns' bytes: a tab's fill is no byte.
+    const size_t first = text[1] == '\t' ? 242 - 6 : 242;
+    EXPECT_EQ(RunText(e), text.substr(0, first) + "\r\n" + text.substr(first) + "\r\nnext\r");
+    EXPECT_EQ(e.wa.lineLength, first + 1);
+  }
+}
+
 TEST(LineBuffer, ALongLineFetchedWithScreenOutputOffStillShowsItsMessage) {
   Harness h;
   h.SetText("abc\r\n" + std::string(300, 'z'));

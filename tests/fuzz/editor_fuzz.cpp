@@ -279,6 +279,11 @@ std::string MakeScript(Input& in, const std::string& text, bool raw) {
   const std::string settle = "^U<Esc>N^U<Esc><Esc>";
   script += settle + settle + settle + "<Enter>" + settle + settle + "^K^D";
   script += settle + "<Enter>^K^D" + settle + "^Q^L^K^D" + settle + "^Q^L^Y^K^D" + settle + "^Q^L^Y^Y^K^DY";
+  // A line far longer than the LineBuffer is broken, with its message, each
+  // time the cursor reaches its next part: a jump deep into a line of tens of
+  // thousands of bytes answers one message for every 242 columns on the way.
+  for (int i = 0; i < 300; ++i) script += "<Esc>";
+  script += "^K^DY";
   return script;
 }
 
