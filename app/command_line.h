@@ -19,9 +19,9 @@ struct CommandLine {
   std::string problem;                   // a message when the line cannot be used
 };
 
-// Options come before FILE; "--" ends them, so that FILE may begin with '-'.
-// The arguments after FILE are passed over, but -e or --errors last among
-// them, without its value, is a problem as it is before FILE.
+// Options may stand before or after FILE; "--" ends them, so that FILE may
+// begin with '-'. Other arguments after FILE are passed over; an option
+// without its value is a problem wherever it stands.
 CommandLine ParseCommandLine(const platform::Machine& machine);
 
 // The report of -e, or nothing without the option. A command line that

@@ -246,7 +246,8 @@ void TerminalInput::Byte(uint8_t byte) {
       break;
     case State::EscEsc:
       if (byte == '[' || byte == 'O') {
-        // ESC ESC [ ...: rxvt's Alt with a cursor or function key.
+        // ESC ESC [ ...: rxvt's Alt with a function key, or the Esc key
+        // typed just before a cursor key (EmitNamed tells them apart).
         alt_ = true;
         state_ = byte == '[' ? State::Csi : State::Ss3;
         sequence_.clear();

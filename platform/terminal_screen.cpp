@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kLineDrawingSet = "\x1b(0";
 constexpr std::string_view kAsciiSet = "\x1b(B";
 
-
-
 // How far insert/delete character looks for a row's shifted tail.
 constexpr int kMaxShift = 8;
 // Frames of at most this many changed rows are drawn in every order.

@@ -63,10 +63,7 @@ bool AskBlockFileName(Engine& e, const char* question) {
     // ^U: an answer that ran onto the text row may have left it there, and
     // the short message that follows does not tell; the window is drawn
     // again (rows that did not change send nothing to the terminal).
-    if (wa.screenOutput != 0) {
-      RequestRedraw(e);
-      if (LineLoaded(e)) ShowCursorLine(e);
-    }
+    RedrawWindow(e);
     throw;
   }
   RedrawIfRowOverflowed(e);

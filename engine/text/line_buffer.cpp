@@ -50,11 +50,11 @@ void NoteBoundaries(Engine& e, WorkOffset p, Column column) {
 
 // Breaks the line being fetched after its first 242 columns and fetches it
 // again; the buffer holds the line's first 250 columns. `textNuls` is the
-// number of NUL bytes of the text among those columns: in the buffer they
-// look like tab fill, but each is a byte of the text, so the break comes
-// after them (a line of NULs alone would otherwise be broken at its start,
-// over and over, one empty line more each time the cursor reached it). Without room for the
-// CR LF the break fails as an insertion does ("ERROR: Out of space" after the
+// number of NUL bytes of the text among the first 242 columns: in the buffer
+// they look like tab fill, but each is a byte of the text, so the break
+// comes after them (a line of NULs alone would otherwise be broken at its
+// start, over and over, one empty line more each time the cursor reached
+// it). Without room for the CR LF the break fails as an insertion does ("ERROR: Out of space" after the
 // message about the break), but the fetch is not abandoned: the line is left
 // loaded as those columns, marked partial, so that it is neither stored back
 // cut nor fetched (and refused) again and again. Returns false in that case.

@@ -322,10 +322,14 @@ void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts) {
   RedrawIfRowOverflowed(e);
 }
 
-void RedrawIfRowOverflowed(Engine& e) {
-  if (e.wa.screenOutput == 0 || CursorInArea(e).row == 0) return;
+void RedrawWindow(Engine& e) {
+  if (e.wa.screenOutput == 0) return;
   RequestRedraw(e);
   if (LineLoaded(e)) ShowCursorLine(e);
+}
+
+void RedrawIfRowOverflowed(Engine& e) {
+  if (CursorInArea(e).row != 0) RedrawWindow(e);
 }
 
 }  // namespace vell::engine

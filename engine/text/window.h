@@ -45,10 +45,12 @@ inline MessagePart FileNamePart(std::string_view name) { return {name, true}; }
 // again.
 void ShowMessageAndWait(Engine& e, std::initializer_list<MessagePart> parts);
 
-// When a message or prompt has run from the status row onto the first text
-// row (the cursor is no longer on the status row), asks for the window to be
-// drawn again, its cursor row too (the redraw pass leaves that row to the
-// LineBuffer). Nothing while screen output is off.
+// Asks for the window to be drawn again, its cursor row too (the redraw pass
+// leaves that row to the LineBuffer): after a message or prompt may have
+// written onto the text rows. Nothing while screen output is off.
+void RedrawWindow(Engine& e);
+// RedrawWindow when a message or prompt has run from the status row onto
+// the first text row (the cursor is no longer on the status row).
 void RedrawIfRowOverflowed(Engine& e);
 
 // Draws the cursor row from the LineBuffer starting at LineBuffer column
