@@ -7,6 +7,7 @@
 #include "engine/blocks/block_files.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/ascii.h"
@@ -38,9 +39,9 @@ DosResult HandleOutcome(const platform::DosHandle& h) { return Outcome(h.error, 
 
 const char* BlockFilePath(Engine& e) { return reinterpret_cast<const char*>(e.wa.blockFilePath); }
 
-// A message with the path in it, waiting for ESC.
-void PathMessage(Engine& e, const char* before, const char* after) {
-  ShowMessageAndWait(e, {before, FileNamePart(BlockFilePath(e)), after});
+// A message with a path in it, waiting for ESC.
+void PathMessage(Engine& e, const char* before, std::string_view path, const char* after) {
+  ShowMessageAndWait(e, {before, FileNamePart(path), after});
 }
 
 // The ending of an insertion that does not fit the TextBuffer.
@@ -49,11 +50,19 @@ void PathMessage(Engine& e, const char* before, const char* after) {
   throw AbandonCommand{};
 }
 
-// Asks for a block file's name after `question`, offering the last one.
-// True with `blockFilePath` holding the qualified name; false when the answer
-// is empty or names no file whole (a blank or a character that ends a file
-// name, or a qualified name too long for `blockFilePath`).
-bool AskBlockFileName(Engine& e, const char* question) {
+// What the prompt for a block file's name gave.
+enum class BlockName {
+  None,     // an empty answer, or one cut short by a blank or a character that ends a name
+  Path,     // `blockFilePath` holds the qualified name
+  TooLong,  // the qualified name, given back, does not fit `blockFilePath`
+};
+
+// Asks for a block file's name after `question`, offering the last one, and
+// qualifies it. A name the user cut short ends the command, as typed; a
+// qualified name too long for `blockFilePath` comes from the current
+// directory, which the prompt does not show, so the commands tell of it as
+// of a file they cannot reach rather than end as if they had worked.
+BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong) {
   WorkArea& wa = e.wa;
   FinishAndOpenMessageRow(e);
   PromptText(e, question);
@@ -67,10 +76,16 @@ bool AskBlockFileName(Engine& e, const char* question) {
     throw;
   }
   RedrawIfRowOverflowed(e);
-  if (wa.blockFileName.length == 0) return false;
+  if (wa.blockFileName.length == 0) return BlockName::None;
   const char* typed = reinterpret_cast<const char*>(wa.blockFileName.chars);
+  std::string qualified;
+  if (QualifyName(e, typed, qualified) == Qualified::Cut) return BlockName::None;
   char* path = reinterpret_cast<char*>(wa.blockFilePath);
-  return QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::Complete;
+  if (QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::TooLong) {
+    tooLong = qualified;
+    return BlockName::TooLong;
+  }
+  return BlockName::Path;
 }
 
 // Takes the key that stopped the printing; an extended key goes whole, so
@@ -130,7 +145,13 @@ void WriteBlock(Engine& e) {
 
   const char* path = BlockFilePath(e);
   for (;;) {
-    if (!AskBlockFileName(e, "Write block to file")) return;
+    std::string tooLong;
+    const BlockName name = AskBlockFileName(e, "Write block to file", tooLong);
+    if (name == BlockName::None) return;
+    if (name == BlockName::TooLong) {
+      PathMessage(e, "Unable to create ", tooLong, "");
+      continue;
+    }
 
     const DosResult old = FileOpenRead(e, path);
     const bool existed = !old.failed;
@@ -146,7 +167,7 @@ void WriteBlock(Engine& e) {
 
     const DosResult file = FileCreate(e, path);
     if (file.failed) {
-      PathMessage(e, "Unable to create ", "");
+      PathMessage(e, "Unable to create ", path, "");
       continue;
     }
     OpenMessageRow(e);
@@ -164,7 +185,7 @@ void WriteBlock(Engine& e) {
 
     const bool complete = !written.failed && (written.value == count || written.value + 1u == count);
     if (written.failed && written.value == platform::dos_error::kContentLost) {
-      PathMessage(e, "Disk full; ", " is damaged");
+      PathMessage(e, "Disk full; ", path, " is damaged");
     } else if (!complete) {
       ShowMessageAndWait(e, {"Disk full"});
     }
@@ -178,13 +199,19 @@ void ReadBlock(Engine& e) {
   const char* path = BlockFilePath(e);
   uint16_t handle = 0;
   for (;;) {
-    if (!AskBlockFileName(e, "Read block from file")) return;
+    std::string tooLong;
+    const BlockName name = AskBlockFileName(e, "Read block from file", tooLong);
+    if (name == BlockName::None) return;
+    if (name == BlockName::TooLong) {
+      PathMessage(e, "File ", tooLong, " not found");
+      continue;
+    }
     const DosResult file = FileOpenRead(e, path);
     if (!file.failed) {
       handle = file.value;
       break;
     }
-    PathMessage(e, "File ", " not found");
+    PathMessage(e, "File ", path, " not found");
   }
 
   e.SetModified();
@@ -202,7 +229,7 @@ void ReadBlock(Engine& e) {
   FileClose(e, handle);
   if (read.failed) {
     TextDelete(e, at, gap);
-    PathMessage(e, "Error reading file ", "");
+    PathMessage(e, "Error reading file ", path, "");
     return;
   }
   if (read.value == gap) {

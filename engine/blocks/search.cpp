@@ -169,6 +169,27 @@ void MoveCursorTo(Engine& e, WorkOffset p, bool onByte) {
   }
 }
 
+// Scrolls the window sideways, when the match at `searchPos` begins on the
+// cursor line (just fetched), so that the question shows what it asks about: the match's
+// first byte at least, all of it when it fits beside the cursor, which
+// stays in the window.
+void ShowMatch(Engine& e) {
+  WorkArea& wa = e.wa;
+  if (wa.searchPos < wa.lineStart || !LineLoaded(e)) return;
+  const int first = uint16_t{ColumnAfter(e, static_cast<uint16_t>(wa.searchPos - wa.lineStart))};
+  const int last = uint16_t{ColumnAfter(e, static_cast<uint16_t>(wa.searchPos - wa.lineStart + ReplacedLength(e, wa.searchPos)))};
+  const int cursor = wa.leftColumn + wa.cursorColumn;
+  const int width = wa.lastColumn;
+  int left = std::min<int>(wa.leftColumn, first);
+  if (last - first <= width) left = std::max(left, last - width);
+  left = std::clamp(left, std::max(0, cursor - width + 1), cursor);
+  if (left == wa.leftColumn) return;
+  wa.leftColumn = static_cast<uint8_t>(left);
+  wa.cursorColumn = static_cast<uint8_t>(cursor - left);
+  ShowCursorLine(e);
+  RequestRedraw(e);
+}
+
 // Asks "Replace (Y/N): " with the cursor alternating between the match and
 // the answer's place until a key comes. Yes for Y, y and ^Y; ^U abandons the
 // command.
@@ -216,6 +237,7 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<Wo
       if (fence) fence = Follow(*fence, true, *cut);
       return std::nullopt;
     }
+    if (!noAsk) ShowMatch(e);
     StoreShownLine(e, fence);
     UpdateWindow(e);
     if (!noAsk && !AskReplace(e)) return c;

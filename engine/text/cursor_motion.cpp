@@ -118,12 +118,16 @@ void MoveToOffset(Engine& e, WorkOffset p) {
     MoveToOffset(e, *NextLine(e, e.wa.lineStart) + intoNext);
     return;
   }
-  // Just after the n-th byte of the line, tab fill not counted.
+  SetColumn(e, ColumnAfter(e, n));
+}
+
+Column ColumnAfter(Engine& e, uint16_t n) {
+  // Tab fill is not counted.
   uint16_t column = 0;
   for (uint16_t seen = 0; seen < n && column < kLastCursorColumn; ++column) {
     if (Line(e)[column] != 0) ++seen;
   }
-  SetColumn(e, column);
+  return Column{column};
 }
 
 void CharLeft(Engine& e) {

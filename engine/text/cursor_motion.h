@@ -31,6 +31,9 @@ void PreviousPosition(Engine& e);
 // the run's CR), checked in every build.
 void MoveToOffset(Engine& e, WorkOffset p);
 void MoveToLine(Engine& e, WorkOffset lineStart);
+// The LineBuffer column just after the first n bytes of the cursor line
+// (at most the last cursor column). Pre: the line is loaded.
+Column ColumnAfter(Engine& e, uint16_t n);
 bool IsDelimiter(Engine& e, uint8_t b);  // over `delimiterSet`
 
 }  // namespace vell::engine

@@ -91,6 +91,27 @@ TEST_F(ErrorOptionTest, AReportWithNoErrorForTheFileSaysSoAtTheStart) {
   EXPECT_EQ(h.RunApp({"-e", "other.err", "x.c"}, "<Esc>^K^D"), 0);
 }
 
+// A FILE that does not exist yet starts empty ("New File"), and its errors
+// land on the end of the empty text, as errors past a text's end do; a
+// report with none for it says so, as for an existing file.
+TEST_F(ErrorOptionTest, ANewFileStartsOnItsFirstErrorToo) {
+  h.WriteFile("work/new.err", "new.c:3:5: error: x\nnew.c:7: error: y\n");
+  h.WriteFile("work/other.err", "y.c:1:1: error: not this file\n");
+  const struct {
+    const char* report;
+    std::string status;
+  } cases[] = {
+      {"new.err", "Error 1: error: x; error: y"},  // both on the text's end
+      {"other.err", "*** No Errors Found. Press <ESC>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    EXPECT_THROW(h.RunApp({"-e", c.report, "new.c"}, ""), ScriptEnded);
+    EXPECT_EQ(StatusRow(h), Padded(c.status, 78));
+    EXPECT_FALSE(h.Exists("work/new.c"));
+  }
+}
+
 TEST_F(ErrorOptionTest, AnUnusableCommandLineOrReportEndsBeforeAnythingIsDrawn) {
   struct Case {
     std::vector<std::string> line;

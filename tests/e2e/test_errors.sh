@@ -50,6 +50,15 @@ expect_eq "^K^Q: exit code" "$(wait_exit)" 0
 expect_modes_restored "vell -e"
 cmp -s "$e2e_work/bad.cpp" "$e2e_work/before" || fail "the source changed"
 
+step "vell -e with a FILE not made yet: New File, then its first error"
+printf 'fresh.c:4:2: error: x\nfresh.c:1: error: y\n' >"$e2e_work/fresh.err"
+start 25 "$vell" -e fresh.err fresh.c
+wait_for "New File"
+wait_status "Error 1: error: x; error: y"  # both on the empty text's end
+keys C-k C-q
+expect_eq "a new file: exit code" "$(wait_exit)" 0
+[ ! -e "$e2e_work/fresh.c" ] || fail "abandoning made the new file"
+
 step "a report that cannot be read: a message, exit code 1"
 start 25 "$vell" -e none.err bad.cpp
 expect_eq "unreadable report: exit code" "$(wait_exit)" 1

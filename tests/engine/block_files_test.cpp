@@ -132,9 +132,9 @@ TEST_F(BlockFilesTest, AnAnswerThatRanOntoTheTextRowLeavesTheWindowAsTheTextIs) 
 
 TEST_F(BlockFilesTest, NamesThatNameNoFileWholeEndTheCommandSilently) {
   Mark(0, 5);
-  // A name with a blank; one with a character that ends a name; one whose
-  // qualified form does not fit the 64 bytes of the path.
-  for (const std::string& name : {std::string("my file"), std::string("a+b"), std::string(60, 'n')}) {
+  // A name with a blank; one with a character that ends a name, also when
+  // its qualified form would not fit the 64 bytes of the path.
+  for (const std::string& name : {std::string("my file"), std::string("a+b"), std::string(56, 'n') + "+x"}) {
     SCOPED_TRACE(name);
     h.Run("^K^W" + name + "<Enter>^K^D");  // a message would wait for ESC
     EXPECT_EQ(WorkFiles(), std::set<std::string>{});
@@ -150,6 +150,50 @@ TEST_F(BlockFilesTest, AFileThatCannotBeCreatedIsReportedAndThePromptComesBack) 
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wnodir\\x<Enter><Esc>"), ScriptEnded);
   EXPECT_EQ(StatusRow(), Padded("Write block to file: nodir\\x"));
+}
+
+// A qualified name longer than the 64 bytes of the path reaches no file,
+// whether the typed name or the current directory makes it long: the write
+// cannot create it and the read cannot find it, and each says so (a silent
+// end would pass for a write done) and asks again.
+TEST(BlockFilesDeepTest, ANameTooLongForThePathIsReportedAndThePromptComesBack) {
+  const std::string deep = "work/" + std::string(50, 'd');  // C:\WORK\DDD...\X.TXT: 65 bytes
+  const struct {
+    const char* where;
+    std::string directory, typed, path;
+  } places[] = {
+      {"a long name", "work", std::string(56, 'n'), "C:\\WORK\\" + std::string(56, 'N') + ".TXT"},
+      {"a deep directory", deep, "x", "C:\\WORK\\" + std::string(50, 'D') + "\\X.TXT"},
+  };
+  for (const auto& place : places) {
+    const struct {
+      const char* keys;
+      std::string message, prompt;
+    } commands[] = {
+        {"^K^W", "Unable to create " + place.path + ". Press <ESC>", "Write block to file: " + place.typed},
+        {"^K^R", "File " + place.path + " not found. Press <ESC>", "Read block from file: " + place.typed},
+    };
+    for (const auto& c : commands) {
+      SCOPED_TRACE(std::string(place.where) + " " + c.keys);
+      for (const bool acknowledged : {false, true}) {
+        Harness h({}, place.directory);
+        h.SetText(kText);
+        h.cb.blockBegin = 0;
+        h.cb.blockEnd = 5;
+        h.cb.modeFlags |= MF_BLOCK;
+        EXPECT_THROW(h.Run(c.keys + place.typed + (acknowledged ? "<Enter><Esc>" : "<Enter>")), ScriptEnded);
+        const std::string status = h.ScreenRow(1).substr(1, 78);
+        if (!acknowledged) {
+          // The message runs on into the first text row.
+          EXPECT_EQ(status + h.ScreenRow(2).substr(1, c.message.size() - 78), c.message);
+        } else {
+          EXPECT_EQ(status, Padded(c.prompt));
+          EXPECT_EQ(h.ScreenRow(2).substr(1, 10), "first line") << "the text row is drawn again";
+          EXPECT_TRUE(std::filesystem::is_empty(h.HostPath(place.directory)));
+        }
+      }
+    }
+  }
 }
 
 // A file written in place whose old content cannot be put back either is

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -352,6 +353,48 @@ TEST(SearchQuestion, AlternatesTheCursorUntilAKey) {
   for (int column = 0; column < 15; ++column) {
     const bool letter = column == 9 || column == 11;
     EXPECT_EQ(attributes[h.cb.windowLeft + column], set[letter ? ATTR_NORMAL : ATTR_LOW]) << "column " << column;
+  }
+}
+
+// While the question is asked the window shows the match, also after a
+// match far to the right scrolled it sideways, in the full window and in a
+// narrow one; forward and backward.
+TEST(SearchQuestion, TheWindowShowsTheMatchItAsksAbout) {
+  const std::string text = "row 001 " + std::string(120, '-') + "needle here\r\nrow 002 needle\r\nrow 003\r\n";
+  const struct {
+    const char* name;
+    uint8_t right;  // the window's last screen column
+    const char* options;
+    uint16_t start;  // the cursor
+  } cases[] = {
+      {"full window", 79, "G", 0},
+      {"narrow window", 30, "G", 0},
+      {"backward", 79, "BG", static_cast<uint16_t>(text.size())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.cb.windowRight = c.right;
+    h.SetText(text);
+    h.cb.cursorOffset = TextOffset{c.start};
+    // The window's rows of the text at each question, by the keys left.
+    std::map<size_t, std::vector<std::string>> asked;
+    h.api.applicationEventProc = h.machine->procedures.Register([&](uint16_t, uint16_t) -> uint32_t {
+      if (h.ScreenRow(h.cb.windowTop).compare(h.cb.windowLeft, 15, "Replace (Y/N): ") != 0) return 0;
+      std::vector<std::string> rows;
+      for (int row = 1; row <= 3; ++row) rows.push_back(h.ScreenRow(h.cb.windowTop + row).substr(h.cb.windowLeft, c.right - h.cb.windowLeft));
+      asked[h.host.KeysLeft()] = rows;
+      return 0;
+    });
+    // Each answer waits, so that the window is drawn whole before it.
+    h.Run(ReplaceKeys("needle", "PIN", c.options) + "<idle:20>n<idle:20>n^K^D");
+    EXPECT_EQ(h.Text(), text);
+    // The first two questions, by the keys they leave.
+    ASSERT_GE(asked.size(), 2u);
+    const bool backward = c.start != 0;
+    const std::vector<std::string>& second = std::next(asked.rbegin())->second;
+    EXPECT_NE(second[backward ? 0 : 1].find("needle"), std::string::npos)
+        << second[0] << "|" << second[1] << "|" << second[2];
   }
 }
 
