@@ -91,6 +91,17 @@ std::string ContentLostMessage(Application& app, const std::string& name) {
   return message.size() <= kRowWidth ? message : "Write failed; the text is in " + *copy;
 }
 
+// A word about the file at the start, on the hint row for two seconds.
+void TellAtStart(Application& app, std::string_view notice) {
+  platform::Console& console = app.machine.console;
+  console.Write(notice);
+  console.Delay(2000);
+  console.Write("\r");
+  console.ClearToEndOfLine();
+  console.GotoXY(1, 1);
+  console.ClearToEndOfLine();
+}
+
 // Takes one key from the console; an extended key is taken whole.
 uint8_t ReadWholeKey(platform::Console& console, bool& extended) {
   const uint8_t key = console.ReadKey();
@@ -105,18 +116,19 @@ void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
   platform::Console& console = app.machine.console;
   switch (code) {
     case editor::kLoadOk:
+      if (const std::string notice = editor::EditorLoadNotice(app.api, app.instance); !notice.empty()) {
+        TellAtStart(app, notice);
+        return;
+      }
       console.GotoXY(1, 1);
       console.ClearToEndOfLine();
       return;
     case editor::kLoadCannotOpen:
       if (!CanCreate(app, name)) EndWithHintMessage(app, "Illegal file name " + name);
-      console.Write("New File");
-      console.Delay(2000);
-      console.Write("\r");
-      console.ClearToEndOfLine();
-      console.GotoXY(1, 1);
-      console.ClearToEndOfLine();
+      TellAtStart(app, "New File");
       return;
+    case editor::kLoadUnreadable:
+      EndWithHintMessage(app, "Unable to read file " + name);
     case editor::kLoadNameTooLong:
     case editor::kLoadIllegalName:
       EndWithHintMessage(app, "Illegal file name " + name);
@@ -141,6 +153,7 @@ bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
     case editor::kSaveCloseFailed: message = "Unable to close output file " + name; break;
     case editor::kSavePutBack: message = "Error while writing output to " + name + "; its old content is back"; break;
     case editor::kSaveContentLost: message = ContentLostMessage(app, name); break;
+    case editor::kSaveReadOnly: message = "Read-only file, not saved: " + name; break;
     default: message = "Unknown write error"; break;
   }
   // The text is still in the editor: the user reads the message, then goes

@@ -100,6 +100,53 @@ std::string FileSpelling(Interface& api, const EditorControlBlock& cb) {
   return name;
 }
 
+// Whether `name` is a file (not a directory) that can be read.
+bool IsFile(platform::Dos& dos, const std::string& name) {
+  const platform::DosHandle file = dos.Open(name, platform::dos_access::kRead);
+  if (!file.ok()) return false;
+  dos.Close(file.handle);
+  return true;
+}
+
+// Whether `name` is a file that may be read but not written.
+bool ReadOnly(platform::Dos& dos, const std::string& name) {
+  const platform::DosHandle file = dos.Open(name, platform::dos_access::kReadWrite);
+  if (file.ok()) {
+    dos.Close(file.handle);
+    return false;
+  }
+  return IsFile(dos, name);
+}
+
+// The text between edit runs, as held.
+std::string TextHeld(Interface& api, const EditorControlBlock& cb) {
+  return std::string(reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
+}
+
+// What the file holds for the held text: the text in the file's form, then
+// one ^Z where the file has one.
+std::string FileBytes(const Interface& api, const EditorControlBlock& cb, std::string_view held) {
+  const platform::TextForm& form = EditorTextForm(api, cb);
+  std::string bytes = platform::ToFile(form, held);
+  if (form.endByte) bytes += static_cast<char>(engine::ascii::kCtrlZ);
+  return bytes;
+}
+
+// Writes all of `bytes`, in as many DOS writes as it takes.
+bool WriteAll(platform::Dos& dos, uint16_t handle, std::string_view bytes) {
+  constexpr size_t kChunk = 0x8000;
+  for (size_t at = 0; at < bytes.size(); at += kChunk) {
+    const auto count = static_cast<uint16_t>(std::min(kChunk, bytes.size() - at));
+    uint16_t transferred = 0;
+    if (dos.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data() + at), count, transferred) !=
+            platform::dos_error::kNone ||
+        transferred != count) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view name) {
@@ -124,19 +171,30 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
       std::any_of(given.begin(), given.end(), isLower)) {
     for (size_t i = spelling.rfind('.'); i < spelling.size(); ++i) spelling[i] = platform::ascii::LowerCase(spelling[i]);
   }
+  // The file the user named: a name without an extension gets the default
+  // one only when no file of exactly that name exists (Makefile, README).
+  if (given.find('.') == std::string_view::npos) {
+    const size_t dot = spelling.rfind('.');
+    const std::string bare = spelling.substr(0, dot);
+    if (dot != std::string::npos && dot > spelling.find_last_of("\\:") && IsFile(dos, bare)) spelling = bare;
+  }
   const std::string qualified = UpperString(spelling);
   if (qualified.size() + 1 > kFileNameBufferSize) return RefuseName(api, cb, qualified, kLoadNameTooLong);
   const uint32_t bufferKey = platform::Linear(cb.fileName);
   api.refusedNames.erase(bufferKey);
   StringToAsciiz(qualified, FileNameBuffer(api, cb));
   LoadedFile& loaded = api.loadedFiles[bufferKey];
-  loaded = LoadedFile{spelling, std::nullopt};
+  loaded = LoadedFile{};
+  loaded.spelling = spelling;
 
-  const platform::DosHandle file = dos.Open(spelling, platform::dos_access::kReadWrite);
+  // A file that may be read but not written opens for viewing.
+  platform::DosHandle file = dos.Open(spelling, platform::dos_access::kReadWrite);
+  const bool readOnly = !file.ok() && (file = dos.Open(spelling, platform::dos_access::kRead)).ok();
   if (!file.ok()) {
     cb.textLength = 0;
     TextBytes(api, cb, 1)[0] = 0;
-    return kLoadCannotOpen;
+    loaded.form = api.machine.newFileForm;
+    return file.error == platform::dos_error::kAccessDenied ? kLoadUnreadable : kLoadCannotOpen;
   }
   // Only a file that has a size is read (a pipe would never end), but the
   // size is not trusted: the file is read to its end, since it may grow. A
@@ -159,11 +217,26 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   const uint32_t length = TextLengthOf(bytes.data(), size);
   if (length > cb.textLimit) return kLoadTooLarge;
 
-  uint8_t* text = TextBytes(api, cb, length + 1);
-  std::memcpy(text, bytes.data(), length);
-  text[length] = 0;
-  cb.textLength = static_cast<uint16_t>(length);
+  // The text is held in the editor's form (CR LF lines in the PC set) and
+  // written back in the file's own; the limit is that of the text as held.
+  const std::string_view onDisk(reinterpret_cast<const char*>(bytes.data()), length);
+  const platform::TextForm form = size == 0 ? api.machine.newFileForm : platform::ReadForm(onDisk, length < size);
+  const std::string held = platform::ToHeld(form, onDisk);
+  if (held.size() > cb.textLimit) return kLoadTooLarge;
+
+  uint8_t* text = TextBytes(api, cb, static_cast<uint32_t>(held.size()) + 1);
+  std::memcpy(text, held.data(), held.size());
+  text[held.size()] = 0;
+  cb.textLength = static_cast<uint16_t>(held.size());
   loaded.stamp = stamp;
+  loaded.form = form;
+  if (readOnly) {
+    loaded.notice = "Read-only file";
+  } else if (size > length + 1) {
+    loaded.notice = "Saving drops the bytes after ^Z";
+  } else if (held.find('\0') != std::string::npos) {
+    loaded.notice = "Lines the cursor visits lose their NUL bytes";
+  }
   return kLoadOk;
 }
 
@@ -173,22 +246,11 @@ uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup) {
   if (backup) MakeBackup(api, name);
 
   const platform::DosHandle file = dos.CreateReplacement(name);
-  if (!file.ok()) return kSaveCannotCreate;
+  if (!file.ok()) return ReadOnly(dos, name) ? kSaveReadOnly : kSaveCannotCreate;
   const bool inPlace = !dos.IsReplacement(file.handle);
 
-  // The text, then one ^Z.
-  const uint8_t* text = TextBytes(api, cb, cb.textLength + 1u);
-  const uint8_t end = engine::ascii::kCtrlZ;
-  uint16_t transferred = 0;
-  bool written = true;
-  if (cb.textLength > 0) {
-    written = dos.Write(file.handle, text, cb.textLength, transferred) == platform::dos_error::kNone &&
-              transferred == cb.textLength;
-  }
-  if (written) {
-    written = dos.Write(file.handle, &end, 1, transferred) == platform::dos_error::kNone &&
-              transferred == 1;
-  }
+  // The text in the file's form, then one ^Z where the file has one.
+  const bool written = WriteAll(dos, file.handle, FileBytes(api, cb, TextHeld(api, cb)));
   uint16_t result = kSaveOk;
   if (!written) {
     dos.Discard(file.handle);
@@ -213,6 +275,11 @@ bool EditorFileChangedOnDisk(Interface& api, const EditorControlBlock& cb) {
   return now && (!loaded->second.stamp || *now != *loaded->second.stamp);
 }
 
+std::string EditorLoadNotice(const Interface& api, const EditorControlBlock& cb) {
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  return loaded != api.loadedFiles.end() ? loaded->second.notice : std::string();
+}
+
 bool EditorUnsaved(Interface& api, const EditorControlBlock& cb) {
   if (cb.textBuffer.segment == 0) return false;  // no text yet
   if (!api.inRun) return EditorModified(cb);
@@ -223,31 +290,26 @@ bool EditorUnsaved(Interface& api, const EditorControlBlock& cb) {
 std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb) {
   std::string bytes;
   if (cb.textBuffer.segment == 0) return bytes;
-  if (!api.inRun) {
-    const uint8_t* text = api.machine.memory.At(cb.textBuffer, cb.textLength);
-    bytes.assign(reinterpret_cast<const char*>(text), cb.textLength);
-  } else {
-    // Inside a run the positions are WorkArea offsets, the text ends with the
-    // run's own CR, and the cursor line may be in the LineBuffer, to be
-    // stored as the run's end stores it: without its trailing blanks and tab
-    // fill, ended by a CR.
-    engine::Engine e = api.CurrentEngine();
-    const engine::WorkArea& wa = e.wa;
-    const uint16_t length = e.TextEnd() - e.TextStart();
-    bytes.assign(reinterpret_cast<const char*>(e.Span(e.TextStart(), length)), length);
-    if (engine::LineLoaded(e) && !engine::LinePartial(e)) {
-      std::string line;
-      const int end = engine::LastNonBlank(e) + 1;
-      for (int column = 0; column < end; ++column) {
-        if (wa.lineBuffer[column] != engine::ascii::kNul) line += static_cast<char>(wa.lineBuffer[column]);
-      }
-      line += static_cast<char>(engine::ascii::kCr);
-      bytes.replace(wa.lineStart - e.TextStart(), wa.lineLength, line);
+  if (!api.inRun) return FileBytes(api, cb, TextHeld(api, cb));
+  // Inside a run the positions are WorkArea offsets, the text ends with the
+  // run's own CR, and the cursor line may be in the LineBuffer, to be
+  // stored as the run's end stores it: without its trailing blanks and tab
+  // fill, ended by a CR.
+  engine::Engine e = api.CurrentEngine();
+  const engine::WorkArea& wa = e.wa;
+  const uint16_t length = e.TextEnd() - e.TextStart();
+  bytes.assign(reinterpret_cast<const char*>(e.Span(e.TextStart(), length)), length);
+  if (engine::LineLoaded(e) && !engine::LinePartial(e)) {
+    std::string line;
+    const int end = engine::LastNonBlank(e) + 1;
+    for (int column = 0; column < end; ++column) {
+      if (wa.lineBuffer[column] != engine::ascii::kNul) line += static_cast<char>(wa.lineBuffer[column]);
     }
-    if (!bytes.empty()) bytes.pop_back();
+    line += static_cast<char>(engine::ascii::kCr);
+    bytes.replace(wa.lineStart - e.TextStart(), wa.lineLength, line);
   }
-  bytes += static_cast<char>(engine::ascii::kCtrlZ);
-  return bytes;
+  if (!bytes.empty()) bytes.pop_back();
+  return FileBytes(api, cb, bytes);
 }
 
 std::optional<std::string> EditorWriteEmergencyCopy(Interface& api, const EditorControlBlock& cb) {

@@ -28,6 +28,8 @@ constexpr uint16_t kLoadReadFailed = 4;
 constexpr uint16_t kLoadIllegalName = 5;
 // A name relative to the current directory, which no longer exists.
 constexpr uint16_t kLoadNoDirectory = 6;
+// The file exists but may not be read.
+constexpr uint16_t kLoadUnreadable = 7;
 
 // EditorSaveFile results.
 constexpr uint16_t kSaveOk = 0;
@@ -39,20 +41,29 @@ constexpr uint16_t kSavePutBack = 4;
 // The file was written in place, which failed, and its old content could
 // not be put back either.
 constexpr uint16_t kSaveContentLost = 5;
+// The file may be read but not written; nothing was written.
+constexpr uint16_t kSaveReadOnly = 6;
 
 constexpr uint16_t kFileNameBufferSize = 72;
 
-// The file is read to its end, whatever its size said before.
+// The file is read to its end, whatever its size said before, and held in
+// the editor's form whatever its own (text_form.h); a file that may be read
+// but not written loads too, with a notice. A name without an extension
+// names the file of exactly that name where there is one.
 uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view name);
 uint16_t EditorSaveFile(Interface& api, EditorControlBlock& cb, bool backup);
 // Whether the file on disk is no longer the one that was loaded or last
 // saved (another file, another size or modification time, or a file where
 // there was none). A file gone since is no change: nothing would be lost.
 bool EditorFileChangedOnDisk(Interface& api, const EditorControlBlock& cb);
+// What the user should know of the file loaded, told at the start: it is
+// read-only, or a save would drop bytes no edit touched. Empty when nothing.
+std::string EditorLoadNotice(const Interface& api, const EditorControlBlock& cb);
 
 // Whether the text has changes not saved, inside an edit run too.
 bool EditorUnsaved(Interface& api, const EditorControlBlock& cb);
-// What a save would write now: the text and one ^Z. Inside an edit run
+// What a save would write now: the text in the file's form, and one ^Z
+// where the file has one. Inside an edit run
 // (one left by EndRequest too) it is read from the WorkArea as it stands,
 // the cursor line's edits in the LineBuffer included; no engine routine runs.
 std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb);

@@ -183,6 +183,7 @@ engine::Engine EnterEngine(Interface& api, EditorControlBlock& cb) {
       shared, [textStart](engine::TextOffset p) { return engine::ToWorkOffset(p, textStart); });
   // The application's data lives in the static segment.
   e.wa.callerData = platform::kStaticSegment;
+  api.machine.textForm = EditorTextForm(api, cb);
   return e;
 }
 
@@ -230,6 +231,11 @@ std::string EditorFileName(Interface& api, const EditorControlBlock& cb) {
   if (refused != api.refusedNames.end()) return refused->second;
   const char* buffer = reinterpret_cast<const char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
   return std::string(buffer, strnlen(buffer, kFileNameBufferSize));
+}
+
+const platform::TextForm& EditorTextForm(const Interface& api, const EditorControlBlock& cb) {
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  return loaded != api.loadedFiles.end() ? loaded->second.form : platform::kDosForm;
 }
 
 }  // namespace vell::editor

@@ -34,6 +34,11 @@ struct LoadedFile {
   std::string spelling;
   // The file as it was loaded or last saved; nullopt when there was none.
   std::optional<platform::FileStamp> stamp;
+  // The form the file has on disk, which every write of the text keeps.
+  platform::TextForm form = platform::kDosForm;
+  // What the user is told at the start: the file may be read but not
+  // written, or a save would drop bytes of it that no edit touched.
+  std::string notice;
 };
 
 // The interface layer's program-wide state.
@@ -91,6 +96,8 @@ bool EditorModified(const EditorControlBlock& cb);
 // Forwards an engine event to the application's procedure.
 void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits);
 std::string EditorFileName(Interface& api, const EditorControlBlock& cb);
+// The form of the instance's file on disk (DOS form before a load).
+const platform::TextForm& EditorTextForm(const Interface& api, const EditorControlBlock& cb);
 
 uint16_t EngineCall(Interface& api, EditorControlBlock& cb, EngineRoutine routine);
 

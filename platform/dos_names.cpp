@@ -130,6 +130,9 @@ DosConfig DosConfig::FromEnvironment() {
     const char* value = std::getenv(name.c_str());
     if (value != nullptr && *value != '\0') config.driveRoots[letter] = value;
   }
+  if (const char* form = std::getenv("VELL_NEW_FILES"); form != nullptr && std::string_view(form) == "unix") {
+    config.newFileForm = kUnixForm;
+  }
   // A deleted working directory has no path: relative names then name
   // nothing, rather than the same names at the root.
   if (char* cwd = ::getcwd(nullptr, 0)) {

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_form.h"
+
 namespace vell::platform {
 
 constexpr char kCurrentDrive = 'C';
@@ -30,6 +32,9 @@ struct DosConfig {
   // Empty when it is gone (deleted while vell was started in it): names
   // relative to C:'s current directory then name nothing.
   std::string workingDirectory;
+  // The form of a file made new: DOS, or with VELL_NEW_FILES=unix, Unix
+  // lines in UTF-8.
+  TextForm newFileForm = kDosForm;
 
   static DosConfig FromEnvironment();
 };

@@ -36,6 +36,7 @@ Machine::Machine(Host& host, std::vector<std::string> arguments, DosConfig dosCo
       dos(host, std::move(dosConfig)),
       console(video, keyboard, host),
       statics(memory),
+      newFileForm(dosConfig.newFileForm),
       arguments_(std::move(arguments)) {
   video.SetMode(3);  // fills in the video part of the BIOS data area
   memory.SetWord(Linear(bda::kSegment, bda::kShiftState), 0);

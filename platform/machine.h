@@ -16,6 +16,7 @@
 #include "platform/memory_map.h"
 #include "platform/probes.h"
 #include "platform/procedures.h"
+#include "platform/text_form.h"
 #include "platform/video.h"
 
 namespace vell::platform {
@@ -54,6 +55,11 @@ class Machine {
   Console console;
   Procedures procedures;
   StaticArea statics;
+  // The form of a file made new, and that of the file being edited, which
+  // the interface layer sets for each engine call: the block-file commands,
+  // printing and typing follow it.
+  const TextForm newFileForm;
+  TextForm textForm;
 
   size_t ArgumentCount() const { return arguments_.size(); }
   const std::string& Argument(size_t index) const { return arguments_.at(index); }

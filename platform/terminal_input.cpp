@@ -23,7 +23,7 @@
 #include "platform/ascii.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 
 namespace vell::platform {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 
 namespace vell::platform {
 namespace {

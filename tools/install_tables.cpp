@@ -10,7 +10,7 @@
 #include "engine/commands.h"
 #include "platform/ascii.h"
 #include "engine/dispatch.h"
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 
 namespace vell::install {
 

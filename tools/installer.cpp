@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 #include "engine/commands.h"
 #include "platform/ascii.h"
 #include "tools/install_tables.h"

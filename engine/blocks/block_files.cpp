@@ -1,12 +1,16 @@
-// Block files and printing. The block is written with one DOS write straight
-// from the text, its end-of-file byte placed in the text for that write; a
-// file is read with one DOS read straight into a gap opened at the cursor,
+// Block files and printing. A block file takes the edited file's form: in
+// DOS form the block is written with one DOS write straight from the text,
+// its end-of-file byte placed in the text for that write, and in another
+// form translated to it. A file is read with one DOS read straight into a
+// gap opened at the cursor, translated where it is a Unix or UTF-8 file,
 // and the part of the gap it did not fill is closed again. Names are
 // qualified into `blockFilePath`; the typed name stays in `blockFileName`
 // and is offered again by the next prompt.
 #include "engine/blocks/block_files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +24,8 @@
 #include "engine/text/line_buffer.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/window.h"
+#include "platform/cp437.h"
+#include "platform/text_form.h"
 
 namespace vell::engine {
 
@@ -92,6 +98,68 @@ BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong
 // that its scan code does not arrive as a typed character.
 void DiscardKey(Engine& e) {
   if (ReadKeyByte(e) == 0x00) ReadKeyByte(e);
+}
+
+// The edited file's form, as a block file takes it: no byte-order mark.
+platform::TextForm BlockForm(const Engine& e) {
+  platform::TextForm form = e.machine.textForm;
+  form.byteOrderMark = false;
+  return form;
+}
+
+// Writes the block to the open file (a device when its handle is 4 or
+// less) and closes it. A DOS-form block is one DOS write straight from the
+// text, its end-of-file byte placed in the text for the write; in another
+// form the block is written translated to it, with the end-of-file byte
+// where that form has one. After a failure a replacement has been thrown
+// away and the old file is as it was; a file written in place has its old
+// content back unless putting it back failed too, which leaves the file
+// damaged. `complete`: all was written, but perhaps the end-of-file byte.
+DosResult WriteBlockTo(Engine& e, uint16_t handle, bool& complete) {
+  ControlBlockCopy& c = e.wa.control;
+  const bool file = handle > 4;
+  const platform::TextForm form = BlockForm(e);
+  if (form == platform::kDosForm) {
+    const uint8_t saved = e.At(c.blockEnd);
+    e.At(c.blockEnd) = ascii::kCtrlZ;
+    const uint16_t count = static_cast<uint16_t>((c.blockEnd - c.blockBegin) + (file ? 1 : 0));
+    const DosResult written = FileWriteClose(e, handle, c.blockBegin, count);
+    e.At(c.blockEnd) = saved;
+    complete = !written.failed && (written.value == count || written.value + 1u == count);
+    return written;
+  }
+  const uint16_t length = c.blockEnd - c.blockBegin;
+  std::string bytes = platform::ToFile(form, {reinterpret_cast<const char*>(e.Span(c.blockBegin, length)), length});
+  const size_t endByte = form.endByte && file ? 1 : 0;
+  if (endByte != 0) bytes += static_cast<char>(ascii::kCtrlZ);
+  platform::Dos& dos = e.machine.dos;
+  constexpr size_t kChunk = 0x8000;
+  size_t done = 0;
+  uint16_t error = platform::dos_error::kNone;
+  while (done < bytes.size()) {
+    const auto count = static_cast<uint16_t>(std::min(kChunk, bytes.size() - done));
+    uint16_t transferred = 0;
+    error = dos.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), count, transferred);
+    done += transferred;
+    if (error != platform::dos_error::kNone || transferred < count) break;
+  }
+  const bool keep = error == platform::dos_error::kNone && done + endByte >= bytes.size();
+  const uint16_t closeError = keep ? dos.Close(handle) : dos.Discard(handle);
+  complete = keep && closeError == platform::dos_error::kNone;
+  if (error != platform::dos_error::kNone) return {true, error};
+  return Outcome(closeError, 0);
+}
+
+// The block file's bytes just read to `at`, `length` of them, in the form
+// the editor holds a text: a Unix or UTF-8 file is translated as the
+// edited file is at its load, UTF-8 into the PC set only where the edited
+// file holds its text in the PC set. Nothing when the form needs no change.
+std::optional<std::string> HeldForm(Engine& e, WorkOffset at, uint16_t length) {
+  const std::string_view bytes(reinterpret_cast<const char*>(e.Span(at, length)), length);
+  platform::TextForm form = platform::ReadForm(bytes, false);
+  if (e.machine.textForm.charset == platform::Charset::Utf8Bytes) form.charset = platform::Charset::Utf8Bytes;
+  if (!form.unixLines && form.charset != platform::Charset::Utf8) return std::nullopt;
+  return platform::ToHeld(form, bytes);
 }
 
 }  // namespace
@@ -172,18 +240,8 @@ void WriteBlock(Engine& e) {
     }
     OpenMessageRow(e);
 
-    const uint16_t handle = file.value;
-    const uint8_t saved = e.At(c.blockEnd);
-    e.At(c.blockEnd) = ascii::kCtrlZ;
-    const uint16_t count = static_cast<uint16_t>((c.blockEnd - c.blockBegin) + (handle > 4 ? 1 : 0));
-    // After a failure a replacement has been thrown away and the old file
-    // is as it was; a file written in place has its old content back unless
-    // putting it back failed too, which leaves the file damaged: the
-    // message then says so.
-    const DosResult written = FileWriteClose(e, handle, c.blockBegin, count);
-    e.At(c.blockEnd) = saved;
-
-    const bool complete = !written.failed && (written.value == count || written.value + 1u == count);
+    bool complete = false;
+    const DosResult written = WriteBlockTo(e, file.value, complete);
     if (written.failed && written.value == platform::dos_error::kContentLost) {
       PathMessage(e, "Disk full; ", path, " is damaged");
     } else if (!complete) {
@@ -240,7 +298,15 @@ void ReadBlock(Engine& e) {
 
   const uint8_t* bytes = e.Span(at, read.value);
   const void* eof = std::memchr(bytes, ascii::kCtrlZ, read.value);
-  const WorkOffset end = eof != nullptr ? at + (static_cast<const uint8_t*>(eof) - bytes) : at + read.value;
+  WorkOffset end = eof != nullptr ? at + (static_cast<const uint8_t*>(eof) - bytes) : at + read.value;
+  if (const std::optional<std::string> held = HeldForm(e, at, end - at)) {
+    if (held->size() >= gap) {
+      TextDelete(e, at, gap);
+      OutOfSpace(e);
+    }
+    std::memcpy(e.Span(at, static_cast<uint16_t>(held->size())), held->data(), held->size());
+    end = at + static_cast<uint16_t>(held->size());
+  }
   c.blockBegin = at;
   c.blockEnd = end;
   c.modeFlags |= MF_BLOCK;
@@ -263,8 +329,16 @@ void PrintBlock(Engine& e) {
     from = c.blockBegin;
     to = c.blockEnd;
   }
+  // In the edited file's form: LF line ends, UTF-8.
+  const platform::TextForm& form = e.machine.textForm;
   for (WorkOffset p = from; p < to; ++p) {
-    PrintChar(e, e.At(p));
+    const uint8_t b = e.At(p);
+    if (form.unixLines && b == ascii::kCr && p + 1 < to && e.At(p + 1) == ascii::kLf) continue;
+    if (form.charset == platform::Charset::Utf8 && b >= 0x80) {
+      for (const char u : platform::cp437::Utf8(b)) PrintChar(e, static_cast<uint8_t>(u));
+    } else {
+      PrintChar(e, b);
+    }
     if (KeyReady(e)) {
       DiscardKey(e);
       break;

@@ -189,6 +189,11 @@ void JoinNextLine(Engine& e) {
 
 void TypeChar(Engine& e, uint8_t c) {
   if (RefusedOnPartialLine(e)) return;
+  // A character that the file's encoding cannot take would mix two in it.
+  if (!e.machine.textForm.TakesTyped(c)) {
+    Beep(e);
+    return;
+  }
   e.SetModified();
   const Column at = e.wa.lineCursor;
   if (at >= kLastCursorColumn || !LineHasRoom(e, at, c, 1, !InsertMode(e))) {

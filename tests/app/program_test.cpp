@@ -140,13 +140,23 @@ TEST(ProgramTest, LoadFailuresAreReportedOnTheHintLineWithExitCodeOne) {
 
 // An existing file that cannot be opened for reading and writing is no new
 // file: it is reported and left exactly as it was.
-TEST(ProgramTest, AnExistingFileThatCannotBeOpenedIsLeftAlone) {
+// A read-only file opens for viewing, told as a new file is; ^K^D says it
+// cannot save, and the editor goes on: the text can still be written
+// elsewhere, or left.
+TEST(ProgramTest, AReadOnlyFileOpensForViewingAndIsLeftAlone) {
   Harness h;
-  h.WriteFile("work/ro.txt", "precious");
+  h.WriteFile("work/ro.txt", "precious\r\n");
   ::chmod(h.HostPath("work/ro.txt").c_str(), 0444);
-  EXPECT_EQ(h.RunApp({"ro.txt"}, ""), 1);
-  ExpectHintLine(h, "Illegal file name C:\\WORK\\RO.TXT");
-  EXPECT_EQ(h.ReadFile("work/ro.txt"), "precious");
+  EXPECT_THROW(h.RunApp({"ro.txt"}, ""), ScriptEnded);
+  EXPECT_EQ(h.AppDelays().at(0).milliseconds, 2000u);
+  EXPECT_EQ(h.AppDelays().at(0).cursorRow.substr(0, 14), "Read-only file");
+  EXPECT_EQ(h.AppRow(2).substr(1, 8), "precious");
+  EXPECT_THROW(h.RunApp({"ro.txt"}, "x^K^D"), ScriptEnded);
+  ExpectHintLine(h, "Read-only file, not saved: C:\\WORK\\RO.TXT");
+  // (Leaving after the failed save ends with exit code 1.)
+  EXPECT_EQ(h.RunApp({"ro.txt"}, "x^K^D<Esc><Home>^K^B<Right>^K^K^K^Wcopy<Enter>^K^QN"), 1);
+  EXPECT_EQ(h.ReadFile("work/copy.txt"), "x\x1A");
+  EXPECT_EQ(h.ReadFile("work/ro.txt"), "precious\r\n");
   EXPECT_EQ(Mode(h.HostPath("work/ro.txt")), 0444u);
 }
 

@@ -111,8 +111,9 @@ TEST(ScenarioTest, WhatASaveWritesBack) {
       {"^Z within the last 512 bytes ends the text", "keep\r\n\x1A" "dropped\r\n", "^K^D", "keep\r\n\x1A"},
       {"CR-only line ends", "one\rtwo\rthree\r", "^K^D", "one\rtwo\rthree\r\x1A"},
       {"CR-only line ends, end of text", "one\rtwo\rthree\r", "^Q^C^K^D", "one\rtwo\rthree\r\x1A"},
-      // A visited line is stored back ended by CR.
-      {"LF-only line ends", "one\ntwo\nthree\n", "^K^D", "one\r\ntwo\nthree\n\x1A"},
+      // A file with some lines in CR LF is a DOS file: a line the cursor
+      // visits is stored back ended by CR LF.
+      {"mixed line ends", "one\ntwo\r\nthree\n", "^K^D", "one\r\ntwo\r\nthree\n\x1A"},
       {"no line end at all", "last", "^Q^C^K^D", "last\x1A"},
       {"a line too long for the line buffer is broken", std::string(300, 'x') + "\r\n", "<Esc>^K^D",
        std::string(242, 'x') + "\r\n" + std::string(58, 'x') + "\r\n\x1A"},
@@ -125,6 +126,52 @@ TEST(ScenarioTest, WhatASaveWritesBack) {
     EXPECT_EQ(h.RunApp({"bytes.txt"}, c.script), 0) << c.name;
     EXPECT_EQ(h.ReadFile("work/bytes.txt"), c.saved) << c.name;
   }
+}
+
+// A file comes back in the form it was found in: LF lines stay LF lines
+// (also those typed, split, joined and copied) with no ^Z unless the file
+// ended with one; a DOS file keeps CR LF and gets its ^Z; UTF-8 text whose
+// characters the PC set shows is held in it and written back as UTF-8, so
+// that é typed (82h from the keyboard) is C3 A9 there and 82h in a PC file;
+// a UTF-8 file with characters the PC set lacks takes no typed non-ASCII
+// character (a beep); a byte-order mark is kept.
+TEST(ScenarioTest, AFileComesBackInTheFormItWasFound) {
+  const DiskCase cases[] = {
+      {"LF lines", "one\ntwo\n", "^Q^C^Q^R^K^D", "one\ntwo\n"},
+      {"LF lines, no final LF", "one\ntwo", "^Q^C^K^D", "one\ntwo"},
+      {"LF lines, typed, split, joined, deleted", "#!/bin/sh\necho a\n",
+       "^Q^Cexit 0<Enter>x<Up><Home><Enter><Backspace>^Q^C^Y^K^D", "#!/bin/sh\necho a\nexit 0\n"},
+      {"LF lines, a block copied", "ab\ncd\n", "^K^B<Down><Right>^K^K^Q^C^K^C^K^D", "ab\ncd\nab\nc"},
+      {"LF lines, a final ^Z", "one\ntwo\n\x1A", "x^K^D", "xone\ntwo\n\x1A"},
+      {"CR LF lines with ^Z", "one\r\ntwo\r\n\x1A", "^Q^C^K^D", "one\r\ntwo\r\n\x1A"},
+      {"CR LF lines without ^Z", "one\r\ntwo\r\n", "<Down>x<Enter>^K^D", "one\r\nx\r\ntwo\r\n\x1A"},
+      {"CR only", "one\rtwo\r", "^K^D", "one\rtwo\r\x1A"},
+      {"no line end", "word", "^K^D", "word\x1A"},
+      {"UTF-8 in LF lines", "Caf\xC3\xA9 \xC3\xBC" "ber \xE2\x94\x80\n", "^Q^D<0x82>^K^D",
+       "Caf\xC3\xA9 \xC3\xBC" "ber \xE2\x94\x80\xC3\xA9\n"},
+      {"UTF-8 in CR LF lines", "\xC3\xA9t\xC3\xA9\r\n", "^Q^D<0x81>^K^D", "\xC3\xA9t\xC3\xA9\xC3\xBC\r\n\x1A"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "ab\n", "x^K^D", "\xEF\xBB\xBF" "xab\n"},
+      {"UTF-8 the PC set lacks", "5 \xE2\x82\xAC\n", "^Q^D<0x82>!^K^D", "5 \xE2\x82\xAC!\n"},
+      {"PC-set bytes", "caf\x82 \x81\r\n", "^Q^D<0x82>^K^D", "caf\x82 \x81\x82\r\n\x1A"},
+      {"ASCII in LF lines is UTF-8", "abc\n", "^Q^D<0x82>^K^D", "abc\xC3\xA9\n"},
+      {"ASCII in CR LF lines is PC bytes", "abc\r\n", "^Q^D<0x82>^K^D", "abc\x82\r\n\x1A"},
+  };
+  for (const DiskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.WriteFile("work/form.txt", c.file);
+    EXPECT_EQ(h.RunApp({"form.txt"}, c.script), 0);
+    EXPECT_EQ(h.ReadFile("work/form.txt"), c.saved);
+  }
+}
+
+// Find sees the characters of a UTF-8 file: "über" typed as the PC set's
+// bytes finds it.
+TEST(ScenarioTest, FindSeesUtf8Characters) {
+  Harness h;
+  h.WriteFile("work/u.txt", "zz \xC3\xBC" "ber\n");
+  EXPECT_THROW(h.RunApp({"u.txt"}, "^Q^F<0x81>ber<Enter><Enter>"), ScriptEnded);
+  EXPECT_EQ(h.AppRow(1).substr(1, 20), "      Line 1    Col ") << h.AppRow(1);
 }
 
 // A file that fills the TextBuffer to its last byte loads; nothing can be

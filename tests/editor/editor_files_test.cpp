@@ -100,13 +100,22 @@ TEST_F(FilesTest, CtrlZWithinTheLast512BytesEndsTheText) {
 
 TEST_F(FilesTest, AFileThatCannotBeOpenedGivesAnEmptyText) {
   h.SetText("old text");
-  h.WriteFile("work/ro.txt", "read only");
-  ::chmod(h.HostPath("work/ro.txt").c_str(), 0444);
-  EXPECT_EQ(Load("ro.txt"), kLoadCannotOpen);
+  EXPECT_EQ(Load("missing"), kLoadCannotOpen);
   EXPECT_EQ(h.cb.textLength, 0);
   EXPECT_EQ(h.ByteAfterText(), 0);
-  EXPECT_EQ(Load("missing"), kLoadCannotOpen);
   EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\MISSING.TXT");
+}
+
+// A file that may be read but not written loads for viewing, and says so.
+TEST_F(FilesTest, AReadOnlyFileLoadsWithANotice) {
+  h.WriteFile("work/ro.txt", "read only");
+  ::chmod(h.HostPath("work/ro.txt").c_str(), 0444);
+  EXPECT_EQ(Load("ro.txt"), kLoadOk);
+  EXPECT_EQ(h.Text(), "read only");
+  EXPECT_EQ(EditorLoadNotice(h.api, h.cb), "Read-only file");
+  h.WriteFile("work/rw.txt", "mine");
+  EXPECT_EQ(Load("rw.txt"), kLoadOk);
+  EXPECT_EQ(EditorLoadNotice(h.api, h.cb), "");
 }
 
 // A pipe opens but has no size: nothing of the old text is taken for the file.
@@ -157,8 +166,12 @@ TEST_F(FilesTest, ASaveThatCannotCreateLeavesTheFileAndTheFlag) {
   ::chmod(h.HostPath("work/locked.txt").c_str(), 0444);
   h.SetText("new text");
   h.cb.statusFlags = engine::SF_MODIFIED;
-  EXPECT_EQ(Save(), kSaveCannotCreate);
+  EXPECT_EQ(Save(), kSaveReadOnly);
   EXPECT_EQ(h.ReadFile("work/locked.txt"), "keep me");
+  EXPECT_EQ(h.cb.statusFlags, engine::SF_MODIFIED);
+  // A directory that is not there.
+  std::strcpy(reinterpret_cast<char*>(h.machine->memory.At(h.cb.fileName, 72)), "C:\\WORK\\NODIR\\X.TXT");
+  EXPECT_EQ(Save(), kSaveCannotCreate);
   EXPECT_EQ(h.cb.statusFlags, engine::SF_MODIFIED);
 }
 

@@ -262,7 +262,8 @@ TEST(LineBuffer, AnUnchangedLineWithALoneLfNeedsNoRoomAtTheRunsEnd) {
 TEST(LineBuffer, AFullTextWhoseFirstLineEndsInALoneLfCanBeLeft) {
   Harness h;
   const size_t limit = 64252;
-  h.WriteFile("work/unix.txt", "\n" + std::string(limit - 1, 'x'));
+  // A CR LF at the end keeps the file in DOS form, held as it is.
+  h.WriteFile("work/unix.txt", "\n" + std::string(limit - 3, 'x') + "\r\n");
   EXPECT_EQ(h.RunApp({"unix.txt"}, "^K^Q"), 0);
   EXPECT_EQ(h.ReadFile("work/unix.txt")->size(), limit);
 }

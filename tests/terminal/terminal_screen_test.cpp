@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal_screen.h"
 #include "support/printing.h"
 

@@ -1,7 +1,7 @@
-// Code page 437 as Unicode; see terminal_cp437.h. The glyphs are those of the
+// Code page 437 as Unicode; see cp437.h. The glyphs are those of the
 // IBM PC's character generator (IBM PC Technical Reference, character set
 // table), with 00h shown blank and FFh as a no-break space.
-#include "platform/terminal_cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 
