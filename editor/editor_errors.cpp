@@ -142,7 +142,7 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
   return report;
 }
 
-engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column) {
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column, bool pcSet) {
   size_t at = 0;
   for (uint32_t n = 1; n < line; ++n) {
     const size_t lf = text.find('\n', at);
@@ -155,7 +155,7 @@ engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t c
     const auto b = static_cast<uint8_t>(text[at]);
     if (b == engine::ascii::kCr || b == engine::ascii::kLf) break;
     // A UTF-8 character is one column wide: its continuation bytes take none.
-    const bool continuation = IsContinuation(b) && at > 0 && static_cast<uint8_t>(text[at - 1]) >= 0x80;
+    const bool continuation = !pcSet && IsContinuation(b) && at > 0 && static_cast<uint8_t>(text[at - 1]) >= 0x80;
     const uint32_t width = b == engine::ascii::kTab ? kTabStop - (col - 1) % kTabStop : continuation ? 0 : 1;
     if (column < col + width) break;
     col += width;
@@ -214,12 +214,13 @@ size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector
   };
   std::vector<Error> errors;
   std::map<std::string, bool> names;  // report name -> names the edited file
+  const bool pcSet = EditorTextForm(api, cb).charset == platform::Charset::Utf8;
   for (const CompilerMessage& message : messages) {
     if (errors.size() >= kMaxErrors) break;
     auto [known, added] = names.try_emplace(message.file, false);
     if (added) known->second = dos.SameFile(DosForm(message.file), fileName);
     if (!known->second) continue;
-    errors.push_back(Error{TextOffsetOf(text, std::max<uint32_t>(message.line, 1), message.column),
+    errors.push_back(Error{TextOffsetOf(text, std::max<uint32_t>(message.line, 1), message.column, pcSet),
                            static_cast<uint16_t>(errors.size() + 1), ShowableText(message.text)});
   }
   if (errors.empty()) return 0;

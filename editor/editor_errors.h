@@ -37,8 +37,9 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
 // compilers count them (tab stops every 8, a UTF-8 character one column); a
 // column past the line's end gives the end of that line (its CR; the last
 // byte of a line ended by LF alone), a line past the text the end of the
-// text; column 0 is the line's start.
-engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column);
+// text; column 0 is the line's start. `pcSet`: the text is held in the PC
+// set, a UTF-8 file's characters one byte each, so every byte is a column.
+engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column, bool pcSet = false);
 
 // The message text as the status row can show it: control bytes become
 // blanks, typographic quotes plain ones, any other character beyond ASCII '?'.

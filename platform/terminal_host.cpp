@@ -429,6 +429,9 @@ void TerminalHost::TakeEvents() {
       case InputEvent::Kind::DeviceAttributes:
         answered_ = true;
         break;
+      case InputEvent::Kind::Unshowable:
+        Beep();
+        break;
     }
   }
 }

@@ -755,7 +755,12 @@ void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
   if (c < 0x20) return;
   if (c >= 0x80) {
     auto code = cp437::FromUnicode(c);
-    if (code && !(mods & (kAlt | kCtrl))) EmitWord(keys::Typed(*code));
+    if (!code) {
+      // A character the PC set cannot show is never dropped without a word.
+      events.push_back(InputEvent{InputEvent::Kind::Unshowable});
+    } else if (!(mods & (kAlt | kCtrl))) {
+      EmitWord(keys::Typed(*code));
+    }
     return;
   }
   if (mods & kAlt) {

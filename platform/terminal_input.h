@@ -4,7 +4,8 @@
 // It knows the sequences of xterm and its followers (CSI and SS3 forms with
 // modifier parameters, modifyOtherKeys, the kitty keyboard protocol), rxvt,
 // the Linux console and tmux/screen; Alt as an ESC prefix and as 8-bit meta;
-// UTF-8 text (turned into the CP437 byte, or dropped when there is none);
+// UTF-8 text (turned into the CP437 byte; a character without one is told,
+// so that the host can beep);
 // bracketed paste; and the terminal's answers to the host's queries. An
 // unknown sequence is dropped whole, and so are control strings (OSC, DCS,
 // SOS, PM and APC, ended by BEL or ST) and mouse reports (X10, SGR, urxvt),
@@ -29,6 +30,7 @@ struct InputEvent {
     KeyboardFlags,     // value: the kitty keyboard flags the terminal reports
     DeviceAttributes,  // the terminal answered a primary device-attributes query
     ModeReport,        // value: a DEC private mode, detail: its state (DECRPM)
+    Unshowable,        // a character typed that the PC set has no code for
   };
   Kind kind = Kind::Key;
   uint16_t word = 0;

@@ -64,6 +64,11 @@ TEST(CompilerMessagesTest, LinesAndColumnsBecomeTextOffsets) {
   for (const Case& c : cases) {
     EXPECT_EQ(TextOffsetOf(text, c.line, c.column), c.offset) << c.line << ":" << c.column;
   }
+  // A UTF-8 file held in the PC set: é and ü are one byte each, and each is
+  // a column, also where it looks like a UTF-8 continuation byte.
+  const std::string held = "\x82\x81x\r\n";
+  EXPECT_EQ(TextOffsetOf(held, 1, 3, true), 2);
+  EXPECT_EQ(TextOffsetOf(held, 1, 3), 3) << "as UTF-8 bytes";
 }
 
 TEST(CompilerMessagesTest, TextsAreMadeShowable) {

@@ -5,7 +5,8 @@
 // lock keys can come. After every edit run: the text holds no ^Z and, when
 // it began without lone CRs and LFs, still none (a stray run-time CR or LF
 // sentinel); every position the engine keeps lies inside the text; the text
-// is ended by ^Z. After the program: a ^K^D wrote exactly the text, then ^Z.
+// is ended by ^Z. After the program: a ^K^D wrote exactly the text in the
+// file's form (LF lines, UTF-8), then ^Z where that form has one.
 // A fault ends the process with its message (abort), so the fuzzer keeps
 // the input.
 //
@@ -34,6 +35,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_host.h"
+#include "platform/text_form.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ class Random {
 constexpr uint8_t kRawText = 0x01;    // lone CRs and LFs in the text (and typed as literals)
 constexpr uint8_t kLargeText = 0x02;  // a text near the TextBuffer's limit
 constexpr uint8_t kErrorList = 0x04;  // started with -e and a report of errors in the file
+constexpr uint8_t kUnixText = 0x08;   // a text without lone CRs and LFs as a Unix file in UTF-8
 
 // The TextBuffer holds at most this much (a WorkArea of 65504 bytes).
 constexpr size_t kTextLimit = 64252;
@@ -108,6 +111,8 @@ std::string MakeText(uint8_t flags, uint32_t seed, uint8_t lengthByte) {
   // No line end cut in two: a lone CR or LF is a raw text's alone.
   if (!raw && !text.empty() && text.back() == '\r') text.back() = ' ';
   if (!raw && !text.empty() && text.front() == '\n') text.front() = ' ';
+  // The same text held, as a Unix file in UTF-8 has it on disk.
+  if (!raw && (flags & kUnixText)) return platform::ToFile(platform::kUnixForm, text);
   return text;
 }
 
@@ -310,6 +315,7 @@ struct RunRecord {
   int runs = 0;
   int16_t lastCode = 0;
   std::string lastText;
+  platform::TextForm form;  // the file's on disk
 };
 
 // The checks after one edit run.
@@ -317,6 +323,7 @@ void CheckRun(app::Application& app, RunRecord& record) {
   const editor::EditorControlBlock& cb = app.instance;
   const uint16_t length = Raw(cb.textLength);
   const std::string where = "after run " + std::to_string(++record.runs) + ": ";
+  record.form = editor::EditorTextForm(app.api, cb);
   if (length > Raw(cb.textLimit)) Fault(where + "textLength beyond textLimit");
   const uint8_t* bytes = app.machine.memory.At(cb.textBuffer, length + 1u);
   const std::string text(reinterpret_cast<const char*>(bytes), length);
@@ -452,11 +459,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (record.lastCode == -1) {
     if (code != 0) Fault("^K^D ended with exit code " + std::to_string(code));
     const std::string saved = ReadAll(work / "a.txt");
-    if (saved != record.lastText + "\x1A") {
+    const std::string expected =
+        platform::ToFile(record.form, record.lastText) + (record.form.endByte ? "\x1A" : "");
+    if (saved != expected) {
       size_t at = 0;
-      while (at < saved.size() && at < record.lastText.size() && saved[at] == record.lastText[at]) ++at;
-      Fault("^K^D wrote " + std::to_string(saved.size()) + " bytes for a text of " +
-            std::to_string(record.lastText.size()) + ", first difference at " + std::to_string(at));
+      while (at < saved.size() && at < expected.size() && saved[at] == expected[at]) ++at;
+      Fault("^K^D wrote " + std::to_string(saved.size()) + " bytes where " + std::to_string(expected.size()) +
+            " were due, first difference at " + std::to_string(at));
     }
   }
   return 0;

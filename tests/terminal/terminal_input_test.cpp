@@ -40,6 +40,9 @@ std::string Describe(const std::deque<InputEvent>& events) {
       case InputEvent::Kind::ModeReport:
         text += "{mode:" + std::to_string(e.value) + "=" + std::to_string(e.detail) + "}";
         break;
+      case InputEvent::Kind::Unshowable:
+        text += "{unshowable}";
+        break;
     }
   }
   return text;
@@ -189,7 +192,7 @@ TEST(TerminalInputTest, UnknownSequencesAreDroppedWhole) {
 TEST(TerminalInputTest, TextInUtf8BecomesTheCp437Character) {
   ExpectTable({
       {"\xc3\xa9\xc3\x9c\xe2\x94\x80", "<0x82><0x9A><0xC4>"},  // é Ü ─
-      {"\xe2\x82\xac", ""},                                    // € is not in CP437
+      {"\xe2\x82\xac", "{unshowable}"},                        // € is not in CP437: told, for a beep
       {"\xc2\xa0", "<0xFF>"},
       {"\xed\xa0\x80", ""},  // a surrogate
       // a character cut short after its first continuation byte is no Alt key
