@@ -329,11 +329,19 @@ void PrintBlock(Engine& e) {
     from = c.blockBegin;
     to = c.blockEnd;
   }
-  // In the edited file's form: LF line ends, UTF-8.
+  // In the edited file's form: LF line ends, UTF-8. In LF lines the run's
+  // CR after the text is an LF too, where the text does not end in one.
   const platform::TextForm& form = e.machine.textForm;
+  const WorkOffset runCr = e.TextEnd() - 1;
   for (WorkOffset p = from; p < to; ++p) {
-    const uint8_t b = e.At(p);
-    if (form.unixLines && b == ascii::kCr && p + 1 < to && e.At(p + 1) == ascii::kLf) continue;
+    uint8_t b = e.At(p);
+    if (form.unixLines && b == ascii::kCr) {
+      if (p + 1 < to && e.At(p + 1) == ascii::kLf) continue;
+      if (p == runCr) {
+        if (p > e.TextStart() && e.At(p - 1) == ascii::kLf) continue;
+        b = ascii::kLf;
+      }
+    }
     if (form.charset == platform::Charset::Utf8 && b >= 0x80) {
       for (const char u : platform::cp437::Utf8(b)) PrintChar(e, static_cast<uint8_t>(u));
     } else {

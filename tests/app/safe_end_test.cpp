@@ -110,19 +110,25 @@ TEST(EmergencyCopyTest, HoldsWhatASaveWouldHaveWrittenThen) {
       {"at the save question", "<Del>^K^Q", "y"},
       {"in the move/resize mode", "zz<F10>", "<Enter>^K^D"},
   };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Harness h;
-    h.WriteFile("work/ref.txt", kOriginal);
-    ASSERT_EQ(h.RunApp({"ref.txt"}, std::string(c.keys) + c.finish), 0);
-    h.WriteFile("work/notes.txt", kOriginal);
-    const Ended run = RunStaged(h, "notes.txt", c.keys, {{EndRequest(SIGTERM), ""}});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(h.ReadFile("work/notes.txt.save"), h.ReadFile("work/ref.txt"));
-    EXPECT_EQ(Mode(h.HostPath("work/notes.txt.save")), 0600u);
-    EXPECT_EQ(h.ReadFile("work/notes.txt"), kOriginal);
-    EXPECT_EQ(run.farewell,
-              "ended by SIGTERM; the unsaved text is in " + h.HostPath("work/notes.txt.save").string());
+  // A DOS file, and a Unix file in UTF-8: the copy in the file's own form.
+  std::string unix = kOriginal;
+  for (size_t cr; (cr = unix.find('\r')) != std::string::npos;) unix.erase(cr, 1);
+  unix += "\xC3\xA9\n";
+  for (const std::string& original : {std::string(kOriginal), unix}) {
+    for (const EndCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (original == kOriginal ? "" : ", Unix file"));
+      Harness h;
+      h.WriteFile("work/ref.txt", original);
+      ASSERT_EQ(h.RunApp({"ref.txt"}, std::string(c.keys) + c.finish), 0);
+      h.WriteFile("work/notes.txt", original);
+      const Ended run = RunStaged(h, "notes.txt", c.keys, {{EndRequest(SIGTERM), ""}});
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(h.ReadFile("work/notes.txt.save"), h.ReadFile("work/ref.txt"));
+      EXPECT_EQ(Mode(h.HostPath("work/notes.txt.save")), 0600u);
+      EXPECT_EQ(h.ReadFile("work/notes.txt"), original);
+      EXPECT_EQ(run.farewell,
+                "ended by SIGTERM; the unsaved text is in " + h.HostPath("work/notes.txt.save").string());
+    }
   }
 }
 

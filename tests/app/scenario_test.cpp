@@ -165,6 +165,75 @@ TEST(ScenarioTest, AFileComesBackInTheFormItWasFound) {
   }
 }
 
+// Block files and prints take the edited file's form: from a Unix file in
+// UTF-8 a block is written with LF lines in UTF-8 and no ^Z, and printed so;
+// a Unix or UTF-8 block file is read as such a file is loaded, here into a
+// PC-set DOS file.
+TEST(ScenarioTest, BlockFilesAndPrintsTakeTheFilesForm) {
+  Harness h;
+  h.WriteFile("work/unix.txt", "ab\nc\xC3\xA9\n");
+  // (A key waiting would stop the print.)
+  EXPECT_EQ(h.RunApp({"unix.txt"}, "^K^B<Down><Down>^K^K^K^Wout<Enter>^K^P<idle:100>^K^Q"), 0);
+  EXPECT_EQ(h.ReadFile("work/out.txt"), "ab\nc\xC3\xA9\n");
+  EXPECT_EQ(h.AppHost().printed(), "ab\nc\xC3\xA9\n");
+  EXPECT_EQ(h.RunApp({"unix.txt"}, "^K^P<idle:100>^K^Q"), 0) << "the whole text: no block shown";
+  EXPECT_EQ(h.AppHost().printed(), "ab\nc\xC3\xA9\n");
+
+  h.WriteFile("work/dos.txt", "x\r\n");
+  h.WriteFile("work/in.txt", "\xC3\xA9\n\xC3\xBC\n");
+  EXPECT_EQ(h.RunApp({"dos.txt"}, "^K^Rin<Enter>^K^D"), 0);
+  EXPECT_EQ(h.ReadFile("work/dos.txt"), "\x82\r\n\x81\r\nx\r\n\x1A");
+}
+
+// New files are DOS files, or with VELL_NEW_FILES=unix Unix files in UTF-8;
+// an empty file has no form of its own and is taken as a new one.
+TEST(ScenarioTest, NewFilesTakeTheFormAskedFor) {
+  const struct {
+    const char* name;
+    platform::TextForm form;
+    bool exists;
+    std::string saved;
+  } cases[] = {
+      {"DOS", platform::kDosForm, false, "a\r\n\x82\x1A"},
+      {"Unix", platform::kUnixForm, false, "a\n\xC3\xA9"},
+      {"Unix, an empty file", platform::kUnixForm, true, "a\n\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.newFileForm = c.form;
+    if (c.exists) h.WriteFile("work/new.txt", "");
+    EXPECT_EQ(h.RunApp({"new.txt"}, "a<Enter><0x82>^K^D"), 0);
+    EXPECT_EQ(h.ReadFile("work/new.txt"), c.saved);
+  }
+}
+
+// A save that would drop bytes no edit touched is told at the start, as a
+// new file is.
+TEST(ScenarioTest, BytesASaveWouldDropAreToldAtTheStart) {
+  const struct {
+    std::string file;
+    const char* notice;  // none: the plain start
+  } cases[] = {
+      {"text\r\n\x1A", nullptr},
+      {"text\r\n\x1A" "after", "Saving drops the bytes after ^Z"},
+      {std::string("a\0b\r\n", 5), "Lines the cursor visits lose their NUL bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Harness h;
+    h.WriteFile("work/f.txt", c.file);
+    EXPECT_THROW(h.RunApp({"f.txt"}, ""), ScriptEnded);
+    if (c.notice == nullptr) {
+      EXPECT_TRUE(h.AppDelays().empty());
+    } else {
+      ASSERT_EQ(h.AppDelays().size(), 1u);
+      EXPECT_EQ(h.AppDelays()[0].milliseconds, 2000u);
+      EXPECT_EQ(h.AppDelays()[0].cursorRow.substr(0, std::string(c.notice).size()), c.notice);
+    }
+  }
+}
+
 // Find sees the characters of a UTF-8 file: "über" typed as the PC set's
 // bytes finds it.
 TEST(ScenarioTest, FindSeesUtf8Characters) {

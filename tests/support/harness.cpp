@@ -51,6 +51,7 @@ platform::DosConfig Harness::DriveConfig() const {
   platform::DosConfig config;
   config.driveRoots['C'] = root.string();
   config.workingDirectory = (root / workingDirectory).string();
+  config.newFileForm = newFileForm;
   return config;
 }
 

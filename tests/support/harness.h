@@ -85,6 +85,8 @@ class Harness {
 
   platform::DosConfig DriveConfig() const;
 
+  // The form of new files on the machines that RunApp makes.
+  platform::TextForm newFileForm = platform::kDosForm;
   std::string workingDirectory;  // relative to C:'s root
   std::filesystem::path root;    // drive C:
   platform::ScriptedHost host;
