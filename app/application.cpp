@@ -130,6 +130,7 @@ void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
     case editor::kLoadUnreadable:
       EndWithHintMessage(app, "Unable to read file " + name);
     case editor::kLoadNameTooLong:
+      EndWithHintMessage(app, "File name too long: " + name);
     case editor::kLoadIllegalName:
       EndWithHintMessage(app, "Illegal file name " + name);
     case editor::kLoadNoDirectory:

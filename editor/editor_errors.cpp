@@ -73,9 +73,11 @@ size_t Utf8Length(uint8_t lead) {
 
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
-// The host name of a report in DOS form, as the command line's names are.
+// The host name of a report in DOS form, as the command line's names are:
+// on drive C:, whose current directory is the one vell runs in, whichever
+// drive the edited file's own directory has become.
 std::string DosForm(std::string_view name) {
-  std::string dos(name);
+  std::string dos = "C:" + std::string(name);
   std::replace(dos.begin(), dos.end(), '/', '\\');
   return dos;
 }

@@ -178,6 +178,17 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     const std::string bare = spelling.substr(0, dot);
     if (dot != std::string::npos && dot > spelling.find_last_of("\\:") && IsFile(dos, bare)) spelling = bare;
   }
+  // A file too deep for the name buffer: its directory becomes a drive of
+  // its own, as SUBST makes one, so that its name fits.
+  if (spelling.size() + 1 > kFileNameBufferSize) {
+    const size_t separator = spelling.rfind('\\');
+    const std::string leaf = spelling.substr(separator + 1);
+    std::optional<char> drive;
+    if (separator != std::string::npos && leaf.size() + 4 <= kFileNameBufferSize) {
+      drive = dos.SubstituteDrive(spelling.substr(0, separator));
+    }
+    if (drive) spelling = std::string(1, *drive) + ":\\" + leaf;
+  }
   const std::string qualified = UpperString(spelling);
   if (qualified.size() + 1 > kFileNameBufferSize) return RefuseName(api, cb, qualified, kLoadNameTooLong);
   const uint32_t bufferKey = platform::Linear(cb.fileName);

@@ -17,8 +17,8 @@ namespace vell::editor {
 constexpr uint16_t kLoadOk = 0;
 constexpr uint16_t kLoadCannotOpen = 1;
 constexpr uint16_t kLoadTooLarge = 2;
-// A name whose qualified form does not fit the file-name buffer; the
-// application reports it as an illegal name.
+// A name whose qualified form does not fit the file-name buffer even with
+// its directory made a drive of its own.
 constexpr uint16_t kLoadNameTooLong = 3;
 // The file's bytes could not all be read; the text is left empty.
 constexpr uint16_t kLoadReadFailed = 4;

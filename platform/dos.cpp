@@ -185,13 +185,20 @@ Dos::~Dos() {
 
 TimeOfDay Dos::GetTime() { return host_.Now(); }
 
-uint8_t Dos::CurrentDrive() const { return static_cast<uint8_t>(kCurrentDrive - 'A'); }
+uint8_t Dos::CurrentDrive() const { return static_cast<uint8_t>(names_.CurrentDrive() - 'A'); }
+
+std::optional<char> Dos::SubstituteDrive(std::string_view dosDirectory) {
+  const DosName name = names_.Resolve(dosDirectory);
+  struct stat st;
+  if (!name.driveMapped || ::stat(name.hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return names_.Substitute(name.hostPath);
+}
 
 uint16_t Dos::CurrentDirectory(uint8_t drive, std::string& path) const {
   path.clear();
   if (drive > 26) return dos_error::kInvalidDrive;
-  const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
-  if (letter == kCurrentDrive && names_.WorkingDirectoryGone()) return dos_error::kPathNotFound;
+  const char letter = drive == 0 ? names_.CurrentDrive() : static_cast<char>('A' + drive - 1);
+  if (letter == kWorkingDrive && names_.WorkingDirectoryGone()) return dos_error::kPathNotFound;
   std::optional<std::string> current = names_.CurrentDirectory(letter);
   if (!current) return dos_error::kInvalidDrive;
   path = std::move(*current);

@@ -111,6 +111,12 @@ class Dos {
   // trailing '\'; empty for the root. Returns an error code (15: no drive; 3:
   // C:'s current directory is gone).
   uint16_t CurrentDirectory(uint8_t drive, std::string& path) const;
+  // Gives the existing directory `dosDirectory` a drive letter of its own
+  // (as SUBST does: the first free one from Z down) and makes that drive the
+  // current one, so that a name too long under its own drive fits under the
+  // new one. Returns the letter; nullopt when the directory does not exist or
+  // no letter is free.
+  std::optional<char> SubstituteDrive(std::string_view dosDirectory);
 
   DosHandle Open(std::string_view dosPath, uint8_t access);  // 3Dh
   DosHandle Create(std::string_view dosPath);                // 3Ch: create or truncate

@@ -162,7 +162,7 @@ std::optional<std::string> DosNames::CurrentDirectory(char drive) const {
   auto root = driveRoots_.find(drive);
   if (root == driveRoots_.end()) return std::nullopt;
   std::string path;
-  if (drive != kCurrentDrive) return path;
+  if (drive != kWorkingDrive) return path;
   for (const auto& part : WorkingDirectoryBelow(root->second).value_or(std::vector<std::string>{})) {
     if (!path.empty()) path += '\\';
     path += part;
@@ -170,8 +170,19 @@ std::optional<std::string> DosNames::CurrentDirectory(char drive) const {
   return path;
 }
 
+std::optional<char> DosNames::Substitute(const std::string& hostDirectory) {
+  for (char letter = 'Z'; letter >= 'A'; --letter) {
+    if (driveRoots_.contains(letter)) continue;
+    driveRoots_[letter] = NormalizeRoot(hostDirectory);
+    currentDrive_ = letter;
+    return letter;
+  }
+  return std::nullopt;
+}
+
 DosName DosNames::Resolve(std::string_view dosPath) const {
   DosName result;
+  result.drive = currentDrive_;
   if (size_t nul = dosPath.find('\0'); nul != std::string_view::npos) dosPath = dosPath.substr(0, nul);
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     result.drive = ascii::UpperCase(dosPath[0]);
@@ -184,7 +195,7 @@ DosName DosNames::Resolve(std::string_view dosPath) const {
 
   std::vector<std::string> parts;
   bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
-  if (!absolute && result.drive == kCurrentDrive) {
+  if (!absolute && result.drive == kWorkingDrive) {
     if (WorkingDirectoryGone()) {
       result.parentMissing = true;
       return result;

@@ -22,7 +22,9 @@
 
 namespace vell::platform {
 
-constexpr char kCurrentDrive = 'C';
+// The drive whose current directory is the host working directory, and the
+// current drive at the start.
+constexpr char kWorkingDrive = 'C';
 
 struct DosConfig {
   // Host directory of each drive letter 'A'..'Z'; empty = no such drive.
@@ -41,7 +43,7 @@ struct DosConfig {
 
 // A DOS name mapped to the host: where it is and whether its parts exist.
 struct DosName {
-  char drive = kCurrentDrive;
+  char drive = kWorkingDrive;
   bool driveMapped = false;
   bool parentMissing = false;  // some directory on the way does not exist
   bool exists = false;         // the last component exists (not following a link)
@@ -63,12 +65,19 @@ class DosNames {
   // C:'s current directory is gone (see DosConfig).
   bool WorkingDirectoryGone() const { return workingDirectory_.empty(); }
 
+  char CurrentDrive() const { return currentDrive_; }
+  // Gives the host directory `hostDirectory` a drive letter of its own, as
+  // DOS's SUBST does, and makes it the current drive: the first letter from
+  // Z down that names no drive yet. Nullopt when every letter is taken.
+  std::optional<char> Substitute(const std::string& hostDirectory);
+
  private:
   // The components of the working directory below `root`, or nullopt.
   std::optional<std::vector<std::string>> WorkingDirectoryBelow(const std::string& root) const;
 
   std::map<char, std::string> driveRoots_;  // upper-case letters, no trailing '/'
   std::string workingDirectory_;
+  char currentDrive_ = kWorkingDrive;
 };
 
 // A command-line argument as the program sees it: in DOS form, '/' -> '\'.

@@ -162,9 +162,9 @@ TEST(ProgramTest, AReadOnlyFileOpensForViewingAndIsLeftAlone) {
 
 TEST(ProgramTest, ANameTooLongForTheFileNameBufferIsRefusedWhole) {
   Harness h;
-  const std::string name(64, 'a');  // C:\WORK\ + 64 + .TXT = 76 characters
+  const std::string name(66, 'a');  // Z:\ + 66 + .TXT = 73 characters, even on a drive of its own
   EXPECT_EQ(h.RunApp({name}, ""), 1);
-  ExpectHintLine(h, "Illegal file name C:\\WORK\\" + std::string(54, 'A'));
+  ExpectHintLine(h, "File name too long: C:\\WORK\\" + std::string(52, 'A'));
   EXPECT_TRUE(std::filesystem::is_empty(h.HostPath("work")));
 }
 

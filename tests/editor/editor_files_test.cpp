@@ -136,11 +136,30 @@ TEST_F(FilesTest, AQualifiedNameLongerThanTheBufferIsRefusedWhole) {
   EXPECT_EQ(Load(seventyOne), kLoadOk);
   EXPECT_EQ(EditorFileName(h.api, h.cb).size(), 71u);
 
-  const std::string longer = seventyOne + "x";
+  // A name too long even on a drive of its own ("Z:\\" + name + ".TXT").
+  const std::string longer = std::string(69 - 4, 'n');
   EXPECT_EQ(Load(longer), kLoadNameTooLong);
   EXPECT_EQ(EditorFileName(h.api, h.cb), "C:\\WORK\\" + UpperString(longer) + ".TXT");
   EXPECT_EQ(h.machine->memory.At(h.cb.startCommands, 1)[0], 0);
   EXPECT_FALSE(h.Exists("work/" + longer + ".txt"));
+  EXPECT_EQ(h.machine->dos.CurrentDrive(), 2) << "still C:";
+}
+
+// A file too deep for the buffer: its directory becomes a drive of its own,
+// the first free one from Z: down, and the current drive, so that relative
+// block-file names go beside the file too.
+TEST_F(FilesTest, AFileTooDeepForTheBufferGetsADriveOfItsOwn) {
+  const std::string directory = "work/" + std::string(70, 'd');
+  std::filesystem::create_directory(h.HostPath(directory));
+  h.WriteFile(directory + "/notes.txt", "deep\r\n");
+  EXPECT_EQ(Load(std::string(70, 'd') + "\\notes"), kLoadOk);
+  EXPECT_EQ(EditorFileName(h.api, h.cb), "Z:\\NOTES.TXT");
+  EXPECT_EQ(h.Text(), "deep\r\n");
+  EXPECT_EQ(h.machine->dos.CurrentDrive(), 25);
+  h.SetText("saved\r\n");
+  h.cb.statusFlags = engine::SF_MODIFIED;
+  EXPECT_EQ(Save(), kSaveOk);
+  EXPECT_EQ(h.ReadFile(directory + "/notes.txt"), "saved\r\n\x1A");
 }
 
 TEST_F(FilesTest, SaveWritesTheTextAndOneCtrlZAndClearsTheModifiedFlag) {
