@@ -211,11 +211,13 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   // size is not trusted: the file is read to its end, since it may grow. A
   // file larger than the TextBuffer loads when a ^Z near its end ends the
   // text within it, as the save of a full text writes it (the text and one
-  // ^Z); so no more than that is read.
+  // ^Z); so no more than that is read, for a UTF-8 file up to three bytes a
+  // character held, and its byte-order mark.
   uint32_t sized = 0;
   std::vector<uint8_t> bytes;
+  const uint32_t mostOnDisk = 3 * uint32_t{cb.textLimit} + 3;
   const bool read = dos.FileSize(file.handle, sized) == platform::dos_error::kNone &&
-                    ReadToEnd(dos, file.handle, uint32_t{cb.textLimit} + kCtrlZWindow + 1, bytes);
+                    ReadToEnd(dos, file.handle, mostOnDisk + kCtrlZWindow + 1, bytes);
   const std::optional<platform::FileStamp> stamp = dos.Stamp(file.handle);
   dos.Close(file.handle);
   if (!read) {
@@ -224,9 +226,8 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     return kLoadReadFailed;
   }
   const auto size = static_cast<uint32_t>(bytes.size());
-  if (size > cb.textLimit && size - cb.textLimit > kCtrlZWindow) return kLoadTooLarge;
+  if (size > mostOnDisk && size - mostOnDisk > kCtrlZWindow) return kLoadTooLarge;
   const uint32_t length = TextLengthOf(bytes.data(), size);
-  if (length > cb.textLimit) return kLoadTooLarge;
 
   // The text is held in the editor's form (CR LF lines in the PC set) and
   // written back in the file's own; the limit is that of the text as held.

@@ -45,6 +45,30 @@ TEST_F(FilesTest, AFileOfExactlyTextLimitBytesLoadsAndOneMoreIsRefused) {
   EXPECT_EQ(h.Text(), std::string(64252, 'f'));
 }
 
+// The limit is that of the text as held: a Unix file's LF lines are held
+// as CR LF ones, a UTF-8 file's characters one byte each.
+TEST_F(FilesTest, TheLimitIsThatOfTheTextAsHeld) {
+  const size_t limit = h.cb.textLimit;
+  const std::string lines = std::string(limit / 2 - 2, 'u') + "\n" + std::string(limit / 2 - 2, 'u') + "\n";
+  h.WriteFile("work/fits.txt", lines);                            // limit - 2 on disk, limit held
+  h.WriteFile("work/over.txt", lines + "\n");                     // one line more: limit + 2 held
+  EXPECT_EQ(Load("fits.txt"), kLoadOk);
+  EXPECT_EQ(h.cb.textLength, limit);
+  EXPECT_EQ(Load("over.txt"), kLoadTooLarge);
+  // UTF-8: limit + 2 bytes on disk, limit held.
+  h.WriteFile("work/utf8.txt", std::string(limit, 'u').replace(0, 2, "\xC3\xA9") + "\xC3\xA9");
+  EXPECT_EQ(Load("utf8.txt"), kLoadOk);
+  EXPECT_EQ(h.cb.textLength, limit);
+  // Box drawing, three bytes a character: three times the limit on disk.
+  std::string box;
+  for (size_t i = 0; i < limit; ++i) box += "\xE2\x94\x80";
+  h.WriteFile("work/box.txt", box);
+  EXPECT_EQ(Load("box.txt"), kLoadOk);
+  EXPECT_EQ(h.Text(), std::string(limit, '\xC4'));
+  h.WriteFile("work/box.txt", box + "\xE2\x94\x80");
+  EXPECT_EQ(Load("box.txt"), kLoadTooLarge);
+}
+
 // What the save of a full text writes, the text and its ^Z, loads again; so
 // does a full text padded with ^Z. A larger file loads only when its ^Z
 // leaves no more than textLimit bytes of text; otherwise the old text stays.
