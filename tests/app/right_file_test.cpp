@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "support/harness.h"
@@ -34,6 +35,36 @@ TEST(RightFileTest, TheFileNamedExactlyComesBeforeACaseBlindMatch) {
     EXPECT_EQ(h.ReadFile(edited), "x" + before + "\x1A");
     const char* other = edited == std::string("work/a.txt") ? "work/A.TXT" : "work/a.txt";
     EXPECT_EQ(h.ReadFile(other), std::string(before == "lower" ? "upper" : "lower"));
+  }
+}
+
+// A name without an extension names the file of exactly that name where
+// there is one (a Makefile, a README, git's COMMIT_EDITMSG), case-blind
+// too; the default extension comes only where there is none, so a new file
+// gets it, and a directory of that name is no file.
+TEST(RightFileTest, ANameWithoutAnExtensionIsTheFileOfThatNameWhereThereIsOne) {
+  const struct {
+    const char* name;
+    const char* argument;
+    std::vector<std::string> files;  // made first, empty
+    const char* edited;
+  } cases[] = {
+      {"a Makefile", "Makefile", {"work/Makefile"}, "work/Makefile"},
+      {"case-blind", "makefile", {"work/Makefile"}, "work/Makefile"},
+      {"beside its .txt", "README", {"work/README", "work/readme.txt"}, "work/README"},
+      {"in a directory", ".git/COMMIT_EDITMSG", {"work/.git/COMMIT_EDITMSG"}, "work/.git/COMMIT_EDITMSG"},
+      {"none: a new file", "letter", {}, "work/letter.txt"},
+      {"a directory", "notes", {"work/notes/x"}, "work/notes.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    for (const std::string& file : c.files) {
+      fs::create_directories(h.HostPath(file).parent_path());
+      h.WriteFile(file, "");
+    }
+    EXPECT_EQ(h.RunApp({c.argument}, "x^K^D"), 0);
+    EXPECT_EQ(h.ReadFile(c.edited), "x\x1A");
   }
 }
 
