@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/frame.h"
 #include "app/hint_line.h"
+#include "editor/editor_errors.h"
 #include "editor/editor_files.h"
 
 namespace vell::app {
@@ -33,6 +34,12 @@ int RunMain(Application& app, const RunObserver& afterRun) {
 
   editor::EditorReset(app.api, app.instance);
   if (errorReport) AttachErrors(app, *errorReport);
+  if (const std::optional<TextPlace> start = app.commandLine.start) {
+    // +LINE: the first run starts there, also with -e, whose errors are
+    // then stepped through from there.
+    editor::EditorPlaceCursor(app.api, app.instance, start->line, start->column);
+    app.instance.modeFlags &= static_cast<uint16_t>(~engine::MF_SEEK_ERROR);
+  }
   ShowHintLine(app);
 
   do {

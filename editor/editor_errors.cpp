@@ -203,6 +203,11 @@ std::string ShowableText(std::string_view text) {
   return shown;
 }
 
+void EditorPlaceCursor(Interface& api, EditorControlBlock& cb, uint32_t line, uint32_t column) {
+  const std::string_view text(reinterpret_cast<const char*>(TextBytes(api, cb, cb.textLength)), cb.textLength);
+  cb.cursorOffset = TextOffsetOf(text, line, column, EditorTextForm(api, cb).charset == platform::Charset::Utf8);
+}
+
 size_t EditorSetErrors(Interface& api, EditorControlBlock& cb, const std::vector<CompilerMessage>& messages) {
   platform::Dos& dos = api.machine.dos;
   const std::string fileName = EditorFileName(api, cb);

@@ -41,6 +41,10 @@ std::optional<std::string> ReadReportFile(Interface& api, std::string_view dosNa
 // set, a UTF-8 file's characters one byte each, so every byte is a column.
 engine::TextOffset TextOffsetOf(std::string_view text, uint32_t line, uint32_t column, bool pcSet = false);
 
+// Puts the cursor of the instance's text (between runs) on `line` and
+// `column`, counted as TextOffsetOf counts them.
+void EditorPlaceCursor(Interface& api, EditorControlBlock& cb, uint32_t line, uint32_t column);
+
 // The message text as the status row can show it: control bytes become
 // blanks, typographic quotes plain ones, any other character beyond ASCII '?'.
 std::string ShowableText(std::string_view text);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "support/harness.h"
 
 namespace vell::app {
@@ -89,6 +90,66 @@ TEST_F(ErrorOptionTest, AReportWithNoErrorForTheFileSaysSoAtTheStart) {
   EXPECT_THROW(h.RunApp({"-e", "other.err", "x.c"}, ""), ScriptEnded);
   EXPECT_EQ(StatusRow(h), Padded("*** No Errors Found. Press <ESC>", 78));
   EXPECT_EQ(h.RunApp({"-e", "other.err", "x.c"}, "<Esc>^K^D"), 0);
+}
+
+// +LINE and +LINE,COLUMN, before or after FILE, start the first run there
+// (columns as compilers count them, a TAB to the next stop of 8); a line
+// past the text is its last, a column past a line its end; + and +0 are
+// line 1. With -e too the run starts there, and Alt-X steps on from there.
+TEST_F(ErrorOptionTest, PlusLineStartsOnThatLineAndColumn) {
+  h.WriteFile("work/tab.c", "a\tb\r\n");
+  const struct {
+    std::vector<std::string> line;
+    const char* keys;
+    std::pair<int, int> cursor;
+    const char* status;  // the start of the status row
+  } cases[] = {
+      {{"+2", "x.c"}, "", {2, 1}, "      Line 2    Col 1 "},
+      {{"x.c", "+3,5"}, "", {3, 5}, "      Line 3    Col 5 "},
+      {{"+2,99", "x.c"}, "", {2, 15}, "      Line 2    Col 15 "},
+      {{"+99", "x.c"}, "", {5, 1}, "      Line 5    Col 1 "},
+      {{"+", "x.c"}, "", {1, 1}, "      Line 1    Col 1 "},
+      {{"+0", "x.c"}, "", {1, 1}, "      Line 1    Col 1 "},
+      {{"+1,9", "tab.c"}, "", {1, 9}, "      Line 1    Col 9 "},
+      {{"-e", "x.err", "+3", "x.c"}, "", {3, 1}, "      Line 3    Col 1 "},
+      {{"-e", "x.err", "+3", "x.c"}, "<Alt-X>", {3, 10}, "Error 2: error: 'bar'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line) + c.keys);
+    EXPECT_THROW(h.RunApp(c.line, c.keys), ScriptEnded);
+    EXPECT_EQ(Cursor(h), c.cursor);
+    EXPECT_EQ(StatusRow(h).substr(0, std::string(c.status).size()), c.status);
+  }
+  // After "--" it is a file name, and no legal one.
+  EXPECT_EQ(h.RunApp({"--", "+2"}, ""), 1);
+}
+
+// Before the terminal is touched: the help, the version, and an argument
+// that looks like an option of vell but is none.
+TEST(MainRequestTest, HelpVersionAndUnknownOptions) {
+  const struct {
+    std::vector<std::string> arguments;
+    MainRequest request;
+    const char* unknown;
+  } cases[] = {
+      {{"x.c"}, MainRequest::Edit, ""},
+      {{"-e", "-odd.err", "x.c", "+3"}, MainRequest::Edit, ""},
+      {{"--errors=x.err", "x.c"}, MainRequest::Edit, ""},
+      {{"--", "-name"}, MainRequest::Edit, ""},
+      {{"x.c", "--help"}, MainRequest::Help, ""},
+      {{"-h"}, MainRequest::Help, ""},
+      {{"--version"}, MainRequest::Version, ""},
+      {{"--bogus"}, MainRequest::UnknownOption, "--bogus"},
+      {{"x.c", "-V"}, MainRequest::UnknownOption, "-V"},
+      {{"-"}, MainRequest::UnknownOption, "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    std::string unknown;
+    EXPECT_EQ(ReadMainRequest(c.arguments, unknown), c.request);
+    EXPECT_EQ(unknown, c.unknown);
+  }
+  EXPECT_EQ(Visible("a\x1b]0;x\x07" "b"), "a\\e]0;x\\x07b");
 }
 
 // A FILE that does not exist yet starts empty ("New File"), and its errors
