@@ -61,11 +61,17 @@ int main(int argc, char** argv) {
   } catch (const vell::platform::ProgramExit& exit) {
     code = exit.code;
   } catch (const std::exception& error) {
-    host.Finish(machine.video.View());
-    std::fprintf(stderr, "vell: %s\n", error.what());
+    host.FinishInterrupted(machine.video.View());
+    std::fprintf(stderr, "vell: %s\n", vell::app::Visible(error.what()).c_str());
     return 1;
   }
-  host.Finish(machine.video.View());
-  if (!farewell.empty()) std::fprintf(stderr, "vell: %s\n", farewell.c_str());
+  // Ended from outside, the last screen is the editor's: the notice says
+  // what became of the text.
+  if (farewell.empty()) {
+    host.Finish(machine.video.View());
+  } else {
+    host.FinishInterrupted(machine.video.View());
+    std::fprintf(stderr, "vell: %s\n", vell::app::Visible(farewell).c_str());
+  }
   return code;
 }

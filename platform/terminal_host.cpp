@@ -23,14 +23,19 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/dos_keep.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
 #include "platform/printer.h"
+#include "platform/terminal_terminfo.h"
 
 namespace vell::platform {
 namespace {
@@ -213,6 +218,25 @@ std::string TerminalHost::Refusal(const char* term) {
   return {};
 }
 
+namespace {
+
+// The alternate screen's switches of terminal `term`: its terminfo entry's,
+// the xterm ones where it has no entry, none where its entry has none (the
+// Linux console).
+std::pair<std::string, std::string> AlternateScreen(const char* term) {
+  const char* off = std::getenv("VELL_NO_ALTSCREEN");
+  if ((off != nullptr && *off != '\0' && std::string_view(off) != "0") || term == nullptr) return {};
+  if (const std::optional<std::string> entry = terminfo::FindEntry(term)) {
+    const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterCaMode);
+    const std::optional<std::string> back = terminfo::StringCapability(*entry, terminfo::kExitCaMode);
+    if (on && back && !on->empty() && !back->empty()) return {*on, *back};
+    if (on && back) return {};
+  }
+  return {"\x1b[?1049h", "\x1b[?1049l"};
+}
+
+}  // namespace
+
 bool TerminalHost::LocaleIsUtf8() {
   // The locale that setlocale(LC_CTYPE, "") would choose, without changing
   // the program's own, whose character tests the engine relies on.
@@ -252,9 +276,12 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   screen_.bce = ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
+  std::tie(alternateOn_, alternateOff_) = AlternateScreen(std::getenv("TERM"));
 
-  std::memcpy(g_signal.resume, kStartModes.data(), kStartModes.size());
-  g_signal.resumeLength = kStartModes.size();
+  const std::string start = alternateOn_ + std::string(kStartModes);
+  const size_t resumeLength = std::min(start.size(), sizeof g_signal.resume);
+  std::memcpy(g_signal.resume, start.data(), resumeLength);
+  g_signal.resumeLength = resumeLength;
   UpdateRestoreBytes();
 
   for (int signal : EndingSignals()) {
@@ -270,14 +297,14 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
   g_signal.active = true;
   ::tcsetattr(input_, TCSAFLUSH, &raw);
-  Write(kStartModes);
+  Write(start);
   if (!linuxConsole_) Write(kQueries);
   QueryTerminalSize();
   timing_ = TerminalTiming(Clock::now());
 }
 
 TerminalHost::~TerminalHost() {
-  if (!finished_) Restore(BelowScreen());
+  if (!finished_) Restore(PlaceAtEnd());
   if (!printJob_.empty()) EndPrintJob();
   if (byteLog_ >= 0) ::close(byteLog_);
 }
@@ -296,7 +323,7 @@ void TerminalHost::QueryTerminalSize() {
 // whole screen as the scroll region, protocols off, autowrap and the cursor
 // back, plain attributes, and the cursor on a fresh line below the screen.
 void TerminalHost::UpdateRestoreBytes() {
-  std::string bytes = EndModes() + BelowScreen();
+  std::string bytes = EndModes() + PlaceAtEnd();
   int next = 1 - g_signal.restoreIndex.load();
   size_t length = std::min(bytes.size(), sizeof g_signal.restore[next]);
   std::memcpy(g_signal.restore[next], bytes.data(), length);
@@ -306,6 +333,37 @@ void TerminalHost::UpdateRestoreBytes() {
 
 std::string TerminalHost::BelowScreen() const {
   return CursorTo(screen_.BottomRow(), 1) + "\r\n";
+}
+
+std::string TerminalHost::PlaceAtEnd() const { return alternateOff_.empty() ? BelowScreen() : std::string(); }
+
+std::string TerminalHost::LastScreenText(const ScreenView& screen) const {
+  std::vector<std::string> rows;
+  size_t shown = 0;  // rows up to the last that shows something
+  for (int r = 0; screen.cells && r < screen.rows; ++r) {
+    std::string row;
+    size_t end = 0;
+    for (int c = 0; c < screen.columns; ++c) {
+      const uint8_t character = screen.cells[(static_cast<size_t>(r) * screen.columns + c) * 2];
+      const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+      if (blank) {
+        row += ' ';
+      } else if (screen_.unicode) {
+        row += cp437::Utf8(character);
+      } else {
+        row += cp437::Narrow(character).character;
+      }
+      if (!blank) end = row.size();
+    }
+    row.resize(end);
+    rows.push_back(row);
+    if (end != 0) shown = rows.size();
+  }
+  size_t first = 0;
+  while (first < shown && rows[first].empty()) ++first;
+  std::string text;
+  for (size_t r = first; r < shown; ++r) text += rows[r] + "\r\n";
+  return text;
 }
 
 void TerminalHost::Write(std::string_view bytes) {
@@ -551,8 +609,23 @@ void TerminalHost::Beep() {
   Write("\a");
 }
 
+void TerminalHost::FinishInterrupted(const ScreenView& screen) {
+  if (finished_) return;
+  if (alternateOff_.empty()) {
+    Finish(screen);
+    return;
+  }
+  Restore("");
+  finished_ = true;
+}
+
 void TerminalHost::Finish(const ScreenView& screen) {
   if (finished_) return;
+  if (!alternateOff_.empty()) {
+    Restore(LastScreenText(screen));
+    finished_ = true;
+    return;
+  }
   screen_.Invalidate();  // the whole last screen, whatever happened before
   Present(screen);
   // The prompt goes below the last row that shows something, or on the
@@ -581,7 +654,7 @@ std::string TerminalHost::EndModes() const {
   std::string bytes = "\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
   if (!screen_.unicode) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
   if (kittyPushed_) bytes += kPopKittyFlags;
-  return bytes + "\x1b[?7h\x1b[?25h";
+  return bytes + "\x1b[?7h\x1b[?25h" + alternateOff_;
 }
 
 void TerminalHost::Restore(std::string_view place) {

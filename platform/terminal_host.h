@@ -75,8 +75,12 @@ class TerminalHost : public Host {
   void Beep() override;
   // Draws the last screen, puts the cursor on a fresh line below what it
   // shows, switches the protocols off, drains late answers and restores the
-  // terminal's modes.
+  // terminal's modes. On the alternate screen: leaves it, and writes what
+  // the last screen shows (a message at the end) onto the shell's screen.
   void Finish(const ScreenView& screen) override;
+  // The same for a program ended from outside or by a fault, whose last
+  // screen is the editor's: nothing of it is carried onto the shell's.
+  void FinishInterrupted(const ScreenView& screen);
 
  private:
   void ServiceSignals();
@@ -89,6 +93,13 @@ class TerminalHost : public Host {
   void UpdateRestoreBytes();
   std::string EndModes() const;     // the modes, margins and protocols as they were
   std::string BelowScreen() const;  // the cursor to a fresh line below the screen
+  // Where the cursor goes when vell leaves the terminal without a last
+  // screen: below its screen, or nowhere when the alternate screen was used
+  // (leaving it puts the shell's cursor back).
+  std::string PlaceAtEnd() const;
+  // The rows of the last screen that show something, as text: what stays on
+  // the shell's screen after the alternate screen is left.
+  std::string LastScreenText(const ScreenView& screen) const;
   // Ends vell's use of the terminal, the cursor put by `place`.
   void Restore(std::string_view place);
   void QueryTerminalSize();
@@ -116,6 +127,11 @@ class TerminalHost : public Host {
   Clock::time_point inputLooked_{};  // a poll last looked for input
 
   TerminalTiming timing_{Clock::now()};
+
+  // The terminal's alternate screen: switched to at the start, left at every
+  // end; both empty where there is none or VELL_NO_ALTSCREEN=1.
+  std::string alternateOn_;
+  std::string alternateOff_;
 
   std::string printerFile_;  // VELL_PRINTER; empty: the print spooler
   std::string printJob_;     // the bytes of the job not yet handed over

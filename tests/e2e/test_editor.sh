@@ -2,6 +2,9 @@
 # line with its clock, typing and saving, abandoning, the save question, the
 # move/resize mode with the Scroll Lock key (F12), and a new file named at
 # the prompt. Usage: bash test_editor.sh path/to/vell
+# On the normal screen, where what vell leaves stays in place to be checked;
+# test_alternate_screen.sh checks the alternate one.
+export VELL_NO_ALTSCREEN=1
 source "$(dirname "$0")/lib.sh"
 vell="$(realpath "$1")"
 hint=" ^K^D saves file, ^K^Q abandons, <F10> resizes window"

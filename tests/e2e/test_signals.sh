@@ -6,6 +6,9 @@
 # NAME.save that exists is kept (NAME.save.1); a directory that will not take
 # the copy sends it to the home directory; other signals restore the
 # terminal and end vell as they would have. Usage: bash test_signals.sh vell
+# On the normal screen, where what vell leaves stays in place to be checked;
+# test_alternate_screen.sh checks the alternate one.
+export VELL_NO_ALTSCREEN=1
 source "$(dirname "$0")/lib.sh"
 vell="$(realpath "$1")"
 chmod 755 "$e2e_work"

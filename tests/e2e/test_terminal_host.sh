@@ -2,6 +2,9 @@
 # built next to vell: keys as tmux sends them arrive as BIOS key words, the
 # glyphs and colours appear, the terminal is restored on every way out.
 # Usage: bash test_terminal_host.sh path/to/vell
+# On the normal screen, where what vell leaves stays in place to be checked;
+# test_alternate_screen.sh checks the alternate one.
+export VELL_NO_ALTSCREEN=1
 source "$(dirname "$0")/lib.sh"
 vell="$(realpath "$1")"
 probe="$(dirname "$vell")/vell-terminal-probe"
