@@ -3,8 +3,10 @@
 // is read only every 2502nd call and written only when its text changes.
 #include "app/hint_line.h"
 
+#include "editor/editor_instance.h"
 #include "editor/editor_paths.h"
 #include "engine/control_block.h"
+#include "platform/key_notation.h"
 
 namespace vell::app {
 
@@ -17,6 +19,23 @@ constexpr uint16_t kClockColumn = 65;
 constexpr uint16_t kLocksColumn = 72;
 constexpr uint16_t kClockInterval = 2500;
 
+// The bytes of sequence `index` of a KeySequenceTable.
+platform::KeyBytes TableSequence(const uint8_t* table, size_t index) {
+  const uint8_t* at = table;
+  for (size_t i = 0; i < index && *at != 0; ++i) at += 1 + *at;
+  return platform::KeyBytes(at + 1, at + 1 + *at);
+}
+
+// The hint text with the keys as the tables bind them: the first key of
+// EndEdit, and the application's own abandon and resize keys.
+std::string HintText(Application& app) {
+  const platform::KeyBytes save = editor::EditorSaveKeys(app.api, app.instance);
+  if (save.empty()) return std::string(kHintText);
+  return " " + platform::FormatKeys(save) + " saves file, " +
+         platform::FormatKeys(TableSequence(kAppExitCommands, 0)) + " abandons, " +
+         platform::FormatKeys(TableSequence(kAppExitCommands, 1)) + " resizes window";
+}
+
 void AppendTwoDigits(std::string& text, uint8_t value) {
   if (value < 10) text += '0';
   text += std::to_string(value);
@@ -25,7 +44,7 @@ void AppendTwoDigits(std::string& text, uint8_t value) {
 }  // namespace
 
 void ShowHintLine(Application& app) {
-  WriteHintLine(app, kHintText);
+  WriteHintLine(app, HintText(app));
   app.clockInterval = kClockInterval;
   app.clockCounter = kClockInterval;
   app.lastTimeText.clear();

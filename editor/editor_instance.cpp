@@ -9,6 +9,7 @@
 
 #include "editor/editor_files.h"
 #include "editor/editor_paths.h"
+#include "engine/install_area.h"
 
 namespace vell::editor {
 
@@ -231,6 +232,23 @@ std::string EditorFileName(Interface& api, const EditorControlBlock& cb) {
   if (refused != api.refusedNames.end()) return refused->second;
   const char* buffer = reinterpret_cast<const char*>(api.machine.memory.At(cb.fileName, kFileNameBufferSize));
   return std::string(buffer, strnlen(buffer, kFileNameBufferSize));
+}
+
+std::vector<uint8_t> EditorSaveKeys(Interface& api, const EditorControlBlock& cb) {
+  engine::Engine e = InstanceEngine(api, cb);
+  const engine::InstallationArea& area = engine::InstalledArea(e);
+  for (const uint8_t* table : {area.primaryKeys, area.secondaryKeys}) {
+    // The table's sequences in command order, each its length and bytes.
+    size_t at = 0;
+    for (int command = 0; command < engine::kEndEdit && at < sizeof area.primaryKeys && table[at] != 0; ++command) {
+      at += 1u + table[at];
+    }
+    if (at >= sizeof area.primaryKeys || table[at] == 0 || at + 1u + table[at] > sizeof area.primaryKeys) continue;
+    const uint8_t length = table[at];
+    if (length == 1 && table[at + 1] == 0xFF) continue;  // no key
+    return std::vector<uint8_t>(table + at + 1, table + at + 1 + length);
+  }
+  return {};
 }
 
 const platform::TextForm& EditorTextForm(const Interface& api, const EditorControlBlock& cb) {

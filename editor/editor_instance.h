@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/control_block.h"
 #include "engine/engine.h"
@@ -96,6 +97,10 @@ bool EditorModified(const EditorControlBlock& cb);
 // Forwards an engine event to the application's procedure.
 void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits);
 std::string EditorFileName(Interface& api, const EditorControlBlock& cb);
+// The first key sequence that the key tables in force (the primary, then
+// the secondary) bind to EndEdit, the save that ends a run; empty when they
+// bind none. Pre: EditorInit has set the instance up.
+std::vector<uint8_t> EditorSaveKeys(Interface& api, const EditorControlBlock& cb);
 // The form of the instance's file on disk (DOS form before a load).
 const platform::TextForm& EditorTextForm(const Interface& api, const EditorControlBlock& cb);
 

@@ -15,9 +15,15 @@
 #include <vector>
 
 #include "engine/install_area.h"
-#include "tools/key_notation.h"
+#include "platform/key_notation.h"
 
 namespace vell::install {
+
+// The key notation of the whole program (platform/key_notation.h).
+using platform::FormatKeys;
+using platform::KeyBytes;
+using platform::Normalised;
+using platform::ParseKeys;
 
 // A refusal to patch: the file is no program with one sound installation
 // area, or the change would leave it unsafe to use.

@@ -19,6 +19,8 @@ grep -qxF "EndEdit (50) secondary: ^K^D -> ^K^X" "$e2e_work/out" || fail "the ch
 printf 'hello world\r\nsecond line\r\n' >"$e2e_work/notes.txt"
 start 25 "$patched" notes.txt
 wait_for "hello world"
+# The hint row names the keys as bound.
+until_true "the hint row to name ^K^X" row_has 25 " ^K^X saves file, ^K^Q abandons, <F10> resizes window"
 keys F2
 keys -l '!'
 wait_for "hello world!"

@@ -1,5 +1,5 @@
-// Key sequences of the installation tables in the key notation of the
-// scripted host ("^K^D", "<F10>", "<Ctrl-Left>", "<Alt-X>"), both ways. The
+// Key sequences of the key tables in the key notation of the scripted
+// host ("^K^D", "<F10>", "<Ctrl-Left>", "<Alt-X>"), both ways. The
 // bytes are those the engine reads for the keys: a character, or 00h and a
 // scan code for an extended key. The notation here adds names for the
 // extended keys a terminal sends that the host's notation has no name for
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vell::install {
+namespace vell::platform {
 
 // The bytes of one key sequence, without its length byte.
 using KeyBytes = std::vector<uint8_t>;
@@ -29,4 +29,4 @@ std::string FormatKeys(const KeyBytes& bytes);
 // ^K^D are one sequence. A table entry must hold this form to be typed.
 KeyBytes Normalised(KeyBytes bytes);
 
-}  // namespace vell::install
+}  // namespace vell::platform

@@ -1,12 +1,12 @@
 // The installer's key notation: text to the key bytes the engine reads and
 // back, the normalised form the engine compares, and the refusals.
-#include "tools/key_notation.h"
+#include "platform/key_notation.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace vell::install {
+namespace vell::platform {
 namespace {
 
 std::string Hex(const KeyBytes& bytes) {
@@ -83,4 +83,4 @@ TEST(KeyNotationTest, RefusesWhatIsNoKey) {
 }
 
 }  // namespace
-}  // namespace vell::install
+}  // namespace vell::platform

@@ -1,6 +1,6 @@
 // Key bytes and the key notation: the host's parser and printer for the keys
 // it knows, and a table of the further extended keys a terminal sends.
-#include "tools/key_notation.h"
+#include "platform/key_notation.h"
 
 #include <optional>
 #include <stdexcept>
@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "platform/scripted_host.h"
 
-namespace vell::install {
+namespace vell::platform {
 
 namespace {
 
@@ -129,4 +129,4 @@ KeyBytes Normalised(KeyBytes bytes) {
   return bytes;
 }
 
-}  // namespace vell::install
+}  // namespace vell::platform
