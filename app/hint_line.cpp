@@ -31,9 +31,14 @@ platform::KeyBytes TableSequence(const uint8_t* table, size_t index) {
 std::string HintText(Application& app) {
   const platform::KeyBytes save = editor::EditorSaveKeys(app.api, app.instance);
   if (save.empty()) return std::string(kHintText);
-  return " " + platform::FormatKeys(save) + " saves file, " +
-         platform::FormatKeys(TableSequence(kAppExitCommands, 0)) + " abandons, " +
-         platform::FormatKeys(TableSequence(kAppExitCommands, 1)) + " resizes window";
+  std::string text(" ");
+  text += platform::FormatKeys(save);
+  text += " saves file, ";
+  text += platform::FormatKeys(TableSequence(kAppExitCommands, 0));
+  text += " abandons, ";
+  text += platform::FormatKeys(TableSequence(kAppExitCommands, 1));
+  text += " resizes window";
+  return text;
 }
 
 void AppendTwoDigits(std::string& text, uint8_t value) {
