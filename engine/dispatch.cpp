@@ -108,6 +108,9 @@ void LoopPass(Engine& e) {
       break;
     case KeyCommand::Kind::Nothing:
       break;
+    case KeyCommand::Kind::Paste:
+      PasteText(e, e.machine.keyboard.TakePaste());
+      break;
     case KeyCommand::Kind::Command:
       e.wa.savedPos[1] = e.wa.savedPos[0];
       e.wa.savedPos[0] = SavedPosition{e.wa.lineStart, e.wa.lineCursor};
@@ -212,6 +215,11 @@ bool ShowPendingKeys(Engine& e) {
 KeyCommand GetCommand(Engine& e) {
   uint8_t b = ReadKeyByte(e);
   if (b >= 0x20 && b < 0x7F) return {KeyCommand::Kind::Character, b};
+  // A paste is text, never keys: it runs no command.
+  if (b == 0x00 && e.wa.video.pendingScan == platform::keys::kPasteScan) {
+    e.wa.video.pendingScan = kNoScan;
+    return {KeyCommand::Kind::Paste};
+  }
   uint8_t* keyBuffer = e.wa.keyBuffer;
   keyBuffer[0] = 1;
   keyBuffer[1] = b;

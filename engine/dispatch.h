@@ -11,7 +11,7 @@ namespace vell::engine {
 
 // What GetCommand read.
 struct KeyCommand {
-  enum class Kind { Nothing, Character, Command };
+  enum class Kind { Nothing, Character, Command, Paste };
   Kind kind = Kind::Nothing;
   uint8_t value = 0;  // the character, or the command index
 };

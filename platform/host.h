@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vell::platform {
 
@@ -49,6 +50,10 @@ class Host {
   virtual std::optional<uint16_t> PollKey(const ScreenView& screen) = 0;
   // Removes the key that PollKey just returned. Pre: PollKey returned a key.
   virtual void TakeKey() = 0;
+  // The text of the paste whose mark (keys::kPasteMark) TakeKey has just
+  // removed: PC-set bytes, each line end a CR, tabs and other control bytes
+  // as pasted.
+  virtual std::string TakePaste() { return {}; }
   // The shift-state byte: lock bits 10h/20h/40h, shift/ctrl/alt bits 01h-08h.
   virtual uint8_t ShiftState() = 0;
 

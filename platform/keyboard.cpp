@@ -1,6 +1,9 @@
 // BIOS keyboard services over the host's key words.
 #include "platform/keyboard.h"
 
+#include <utility>
+
+#include "platform/keys.h"
 #include "platform/memory_map.h"
 
 namespace vell::platform {
@@ -20,6 +23,7 @@ uint16_t Keyboard::ReadKey() {
     RefreshShiftState();
     if (std::optional<uint16_t> key = host_.PollKey(view)) {
       host_.TakeKey();
+      paste_ = *key == keys::kPasteMark ? host_.TakePaste() : std::string();
       return *key;
     }
   }
@@ -32,6 +36,8 @@ std::optional<uint16_t> Keyboard::PeekKey() {
   view.waiting = waiting_;
   return host_.PollKey(view);
 }
+
+std::string Keyboard::TakePaste() { return std::exchange(paste_, std::string()); }
 
 uint8_t Keyboard::ShiftState() {
   RefreshShiftState();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/memory.h"
@@ -19,6 +20,9 @@ class Keyboard {
   uint16_t ReadKey();                 // 00h: waits; Ctrl-Break is 0000h
   std::optional<uint16_t> PeekKey();  // 01h: does not remove the key
   uint8_t ShiftState();               // 02h
+  // The text of the paste whose mark ReadKey returned last; empty once taken,
+  // or when another key came since.
+  std::string TakePaste();
 
   // While one lives, the program's polls (01h) are a wait for a key: the
   // host hears so (ScreenView::waiting) and may sleep until one comes.
@@ -41,6 +45,7 @@ class Keyboard {
   Video& video_;
   Probes& probes_;
   bool waiting_ = false;
+  std::string paste_;
 };
 
 }  // namespace vell::platform

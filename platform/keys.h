@@ -64,6 +64,9 @@ constexpr uint16_t kBackspace = Word(0x0E, 0x08);
 constexpr uint16_t kTab = Word(0x0F, 0x09);
 constexpr uint16_t kSpace = Word(0x39, 0x20);
 constexpr uint16_t kCtrlBreak = 0x0000;
+// Not a key: a paste's text waits (Host::TakePaste). No key has scan code F0h.
+constexpr uint8_t kPasteScan = 0xF0;
+constexpr uint16_t kPasteMark = Word(kPasteScan, 0x00);
 constexpr uint16_t kCtrlBackspace = Word(0x0E, 0x7F);
 
 // Scan code of the key that carries letter 'A' + i (the same for the plain,

@@ -204,6 +204,18 @@ void ScriptedHost::Append(std::string_view script) {
   for (const ScriptItem& item : ParseScript(script)) items_.push_back(item);
 }
 
+void ScriptedHost::AppendPaste(std::string text) {
+  items_.push_back(ScriptItem{Kind::Key, keys::kPasteMark});
+  pastes_.push_back(std::move(text));
+}
+
+std::string ScriptedHost::TakePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
+}
+
 void ScriptedHost::SetTime(uint8_t hours, uint8_t minutes) {
   time_ = TimeOfDay{hours, minutes, 0, 0};
 }

@@ -44,6 +44,9 @@ class ScriptedHost : public Host {
   explicit ScriptedHost(std::string_view script = "");
 
   void Append(std::string_view script);
+  // A paste of `text` (PC-set bytes, line ends as CR), as a terminal's
+  // bracketed paste arrives: its mark in the key stream, its text beside.
+  void AppendPaste(std::string text);
   void SetTime(uint8_t hours, uint8_t minutes);
   void SetShiftState(uint8_t state) { shiftState_ = state; }
   bool ScriptDone() const { return items_.empty(); }
@@ -64,6 +67,7 @@ class ScriptedHost : public Host {
 
   std::optional<uint16_t> PollKey(const ScreenView& screen) override;
   void TakeKey() override;
+  std::string TakePaste() override;
   uint8_t ShiftState() override;
   TimeOfDay Now() override;
   void PrintByte(uint8_t byte) override;
@@ -72,6 +76,7 @@ class ScriptedHost : public Host {
   void Beep() override { ++beeps_; }
 
  private:
+  std::deque<std::string> pastes_;
   void ApplyEvents();  // host events at the front of the script
   std::deque<ScriptItem> items_;
   uint8_t shiftState_ = 0;

@@ -490,6 +490,10 @@ void TerminalHost::TakeEvents() {
       case InputEvent::Kind::Unshowable:
         Beep();
         break;
+      case InputEvent::Kind::Paste:
+        keys_.push_back(keys::kPasteMark);
+        pastes_.push_back(std::move(event.text));
+        break;
     }
   }
 }
@@ -602,6 +606,13 @@ void TerminalHost::Delay(unsigned milliseconds) {
     CheckEndRequest();
   }
   timing_.Worked(Clock::now());
+}
+
+std::string TerminalHost::TakePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
 }
 
 void TerminalHost::Beep() {

@@ -73,6 +73,7 @@ class TerminalHost : public Host {
   bool EndPrintJob() override;
   void Delay(unsigned milliseconds) override;
   void Beep() override;
+  std::string TakePaste() override;
   // Draws the last screen, puts the cursor on a fresh line below what it
   // shows, switches the protocols off, drains late answers and restores the
   // terminal's modes. On the alternate screen: leaves it, and writes what
@@ -117,6 +118,7 @@ class TerminalHost : public Host {
   TerminalInput decoder_;
   TerminalScreen screen_;
   std::deque<uint16_t> keys_;
+  std::deque<std::string> pastes_;  // the texts of the paste marks in keys_
   std::function<ScreenView()> watch_;
 
   uint8_t scrollToggle_ = 0;  // F12 presses, as the Scroll Lock bit

@@ -323,6 +323,30 @@ void TerminalInput::EndPaste() {
   state_ = State::Ground;
   alt_ = false;
   pasteCr_ = false;
+  EmitPaste();
+}
+
+void TerminalInput::Notify(InputEvent::Kind kind) {
+  InputEvent event;
+  event.kind = kind;
+  events.push_back(event);
+}
+
+void TerminalInput::EmitPaste() {
+  if (pasted_.empty()) return;
+  InputEvent event;
+  event.kind = InputEvent::Kind::Paste;
+  event.text = std::move(pasted_);
+  pasted_.clear();
+  events.push_back(std::move(event));
+}
+
+void TerminalInput::PasteChar(uint32_t c) {
+  if (const std::optional<uint8_t> code = cp437::FromUnicode(c)) {
+    pasted_ += static_cast<char>(*code);
+  } else {
+    Notify(InputEvent::Kind::Unshowable);
+  }
 }
 
 void TerminalInput::BeginString(uint8_t introducer, StringForm form) {
@@ -456,14 +480,21 @@ void TerminalInput::Utf8Byte(uint8_t byte) {
   }
   bool overlong = (utf8Need_ == 2 && c < 0x800) || (utf8Need_ == 3 && c < 0x10000);
   bool invalid = overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-  if (!invalid) EmitChar(c, 0);
+  if (!invalid && utf8Paste_) {
+    PasteChar(c);
+  } else if (!invalid) {
+    EmitChar(c, 0);
+  }
   alt_ = false;
 }
 
 void TerminalInput::PasteByte(uint8_t byte) {
   if (state_ == State::PasteEsc) {
     if (byte == static_cast<uint8_t>(kPasteEnd[pasteMatch_])) {
-      if (++pasteMatch_ == kPasteEnd.size()) state_ = State::Ground;
+      if (++pasteMatch_ == kPasteEnd.size()) {
+        state_ = State::Ground;
+        EmitPaste();
+      }
       return;
     }
     // Not the end marker: the ESC is dropped, what followed it is text.
@@ -479,13 +510,12 @@ void TerminalInput::PasteByte(uint8_t byte) {
     state_ = State::PasteEsc;
     pasteMatch_ = 1;
   } else if (byte == '\r' || (byte == '\n' && !afterCr)) {
-    EmitWord(keys::kEnter);
-  } else if (byte == '\t') {
-    EmitWord(keys::kTab);
-  } else if (byte < 0x20 || byte == 0x7F) {
-    // Other control bytes in pasted text would be commands: dropped.
+    pasted_ += '\r';
+  } else if (byte == '\n') {
+    // The LF of a CR LF: the same line end.
   } else if (byte < 0x80) {
-    EmitChar(byte, 0);
+    // Tabs and the other control bytes too: pasted text runs no command.
+    pasted_ += static_cast<char>(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8_[0] = byte;
     utf8Have_ = 1;
@@ -607,6 +637,7 @@ void TerminalInput::DispatchCsi(uint8_t final) {
       if (final == '~' && p[0] == 200) {
         state_ = State::Paste;
         pasteCr_ = false;
+        pasted_.clear();
         alt_ = false;
         return;
       }
@@ -757,7 +788,7 @@ void TerminalInput::EmitChar(uint32_t c, unsigned mods) {
     auto code = cp437::FromUnicode(c);
     if (!code) {
       // A character the PC set cannot show is never dropped without a word.
-      events.push_back(InputEvent{InputEvent::Kind::Unshowable});
+      Notify(InputEvent::Kind::Unshowable);
     } else if (!(mods & (kAlt | kCtrl))) {
       EmitWord(keys::Typed(*code));
     }

@@ -6,7 +6,7 @@
 // the Linux console and tmux/screen; Alt as an ESC prefix and as 8-bit meta;
 // UTF-8 text (turned into the CP437 byte; a character without one is told,
 // so that the host can beep);
-// bracketed paste; and the terminal's answers to the host's queries. An
+// bracketed paste (its text whole, as one event); and the terminal's answers to the host's queries. An
 // unknown sequence is dropped whole, and so are control strings (OSC, DCS,
 // SOS, PM and APC, ended by BEL or ST) and mouse reports (X10, SGR, urxvt),
 // whatever the decoder was in the middle of. It reads no clock: the caller
@@ -31,12 +31,14 @@ struct InputEvent {
     DeviceAttributes,  // the terminal answered a primary device-attributes query
     ModeReport,        // value: a DEC private mode, detail: its state (DECRPM)
     Unshowable,        // a character typed that the PC set has no code for
+    Paste,             // text: a bracketed paste, in the PC set, each line end a CR
   };
   Kind kind = Kind::Key;
   uint16_t word = 0;
   uint16_t value = 0;
   uint8_t detail = 0;
   uint8_t locks = 0;  // shift-state lock bits (memory_map.h shift::kCapsLock ...)
+  std::string text;
 
   bool operator==(const InputEvent&) const = default;
 };
@@ -90,6 +92,9 @@ class TerminalInput {
   void AfterEsc(uint8_t byte);
   void Utf8Byte(uint8_t byte);
   void PasteByte(uint8_t byte);
+  void PasteChar(uint32_t c);  // a pasted character beyond ASCII
+  void EmitPaste();
+  void Notify(InputEvent::Kind kind);  // an event that carries nothing
   void BeginString(uint8_t introducer, StringForm form);
   void StringByte(uint8_t byte);
   void StringEscByte(uint8_t byte);
@@ -111,6 +116,7 @@ class TerminalInput {
   State state_ = State::Ground;
   bool alt_ = false;         // an ESC prefix applies to the next key
   bool pasteCr_ = false;     // the last pasted byte was CR (a following LF is the same line end)
+  std::string pasted_;       // the paste's text so far
   std::string sequence_;       // parameter bytes of a CSI or SS3 sequence
   std::string intermediates_;  // its intermediate bytes
   bool overlong_ = false;    // the sequence grew past any known one: drop it at its end

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "engine/ascii.h"
 #include "engine/screen.h"
@@ -54,7 +55,54 @@ WorkOffset CopyIntoGap(Engine& e, uint16_t length) {
   return source;
 }
 
+// Free bytes a paste leaves, so that the lines it makes can still be
+// broken and stored.
+constexpr int32_t kPasteReserve = 500;
+
 }  // namespace
+
+void PasteText(Engine& e, std::string_view text) {
+  if (text.empty()) return;
+  if (LinePartial(e)) {
+    Beep(e);
+    return;
+  }
+  std::string held;
+  held.reserve(text.size() + text.size() / 8);
+  bool refused = false;
+  for (const char c : text) {
+    if (c == static_cast<char>(ascii::kCr)) {
+      held += static_cast<char>(ascii::kCr);
+      held += static_cast<char>(ascii::kLf);
+    } else if (e.machine.textForm.TakesTyped(static_cast<uint8_t>(c))) {
+      held += c;
+    } else {
+      refused = true;
+    }
+  }
+  if (refused) Beep(e);
+  if (held.empty()) return;
+
+  e.SetModified();
+  StoreToCursor(e);
+  const WorkOffset at = e.wa.insertPos;
+  size_t fit = static_cast<size_t>(std::clamp<int32_t>(e.Room() - kPasteReserve, 0, 0xFFFF));
+  const bool whole = fit >= held.size();
+  if (whole) fit = held.size();
+  // A line end is not cut in two.
+  if (!whole && fit > 0 && held[fit - 1] == static_cast<char>(ascii::kCr)) --fit;
+  const auto count = static_cast<uint16_t>(fit);
+  if (count > 0) {
+    TextInsert(e, at, count);
+    std::memcpy(e.Span(at, count), held.data(), count);
+  }
+  MoveToOffset(e, at + count);
+  RequestRedraw(e);
+  if (!whole) {
+    ShowMessageAndWait(e, {"ERROR: Out of space"});
+    throw AbandonCommand{};
+  }
+}
 
 void StoreToCursor(Engine& e) {
   StoreLine(e, std::max(ContentEnd(e), e.wa.lineCursor));

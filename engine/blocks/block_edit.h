@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "engine/engine.h"
 
@@ -13,6 +14,13 @@ namespace vell::engine {
 // beyond the content become text) and sets `insertPos` to the cursor's
 // WorkArea offset.
 void StoreToCursor(Engine& e);
+
+// Inserts a paste at the cursor as text, whatever the modes: each CR of
+// `text` a line end (CR LF) with no indentation, tabs and the other bytes as
+// they are, none of them a command; the cursor ends after it. What does
+// not fit (leaving the room a line break needs) is dropped after "ERROR:
+// Out of space"; a character the file's encoding cannot take beeps.
+void PasteText(Engine& e, std::string_view text);
 
 // The test that copy and move share: with the block shown, stores the cursor
 // line (StoreToCursor) and gives the block's length, or nothing when the

@@ -1,7 +1,8 @@
 // A small program on the terminal host for its end-to-end tests: it shows
 // every CP437 glyph and a few attributes, polls the keyboard the way the
 // editor engine does (with a clock read every 2502nd poll), and shows the
-// words of the keys it reads and the shift state.
+// words of the keys it reads (a paste's mark followed by its text's bytes)
+// and the shift state.
 //
 // Keys with a meaning: ^Q ends normally (exit 0, screen cleared); ^E ends
 // with an error message on row 25 (exit 1); F9 crashes (SIGSEGV); ^D
@@ -87,7 +88,11 @@ int Run(Machine& machine) {
       machine.host.Delay(2000);
     }
     shown.push_back(Hex(key, 4));
-    if (shown.size() > 15) shown.pop_front();
+    // A paste: its mark, then its text's bytes.
+    if (key == vell::platform::keys::kPasteMark) {
+      for (const char c : machine.keyboard.TakePaste()) shown.push_back(Hex(static_cast<uint8_t>(c), 2));
+    }
+    while (shown.size() > 15) shown.pop_front();
     std::string line = "KEYS";
     for (const std::string& word : shown) line += " " + word;
     line.resize(80, ' ');

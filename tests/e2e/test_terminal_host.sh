@@ -69,13 +69,13 @@ wait_for "SHIFT 80"
 row 14 | grep -q "0082 *$" || fail "F12 reached the program: $(row 14)"
 T set-buffer "$(printf 'ab\ncd')"
 T paste-buffer -p -t e2e
-wait_for "0082 1E61 3062 1C0D 2E63 2064"
+wait_for "0082 F000 61 62 0D 63 64"  # whole, as text, its line end a CR
 
 step "the screen is drawn while the program waits in a real delay"
 keys C-d
 wait_for "delay"
-row 14 | grep -q "2064 *$" || fail "the key after the delay came early: $(row 14)"
-wait_for "2064 2004"
+row 14 | grep -q " 64 *$" || fail "the key after the delay came early: $(row 14)"
+wait_for " 64 2004"
 
 step "a new terminal size: drawn whole again"
 paints="$(full_paints)"

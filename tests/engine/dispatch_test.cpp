@@ -23,6 +23,7 @@ void PrintTo(KeyCommand::Kind kind, std::ostream* os) {
     case KeyCommand::Kind::Nothing: *os << "nothing"; return;
     case KeyCommand::Kind::Character: *os << "a character"; return;
     case KeyCommand::Kind::Command: *os << "a command"; return;
+    case KeyCommand::Kind::Paste: *os << "a paste"; return;
   }
   *os << "?";
 }

@@ -18,16 +18,6 @@
 namespace vell::platform {
 namespace {
 
-std::string Describe(const std::deque<InputEvent>& events) {
-  std::string text;
-  for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Kind::Key) text += FormatKey(e.word);
-    else text += "{" + std::to_string(static_cast<int>(e.kind)) + ":" + std::to_string(e.value) + ":" +
-                 std::to_string(e.detail) + ":" + std::to_string(e.locks) + "}";
-  }
-  return text;
-}
-
 std::string Shown(std::string_view bytes) {
   std::string shown;
   for (char ch : bytes) {
@@ -42,6 +32,17 @@ std::string Shown(std::string_view bytes) {
   }
   return shown;
 }
+
+std::string Describe(const std::deque<InputEvent>& events) {
+  std::string text;
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::Key) text += FormatKey(e.word);
+    else text += "{" + std::to_string(static_cast<int>(e.kind)) + ":" + std::to_string(e.value) + ":" +
+                 std::to_string(e.detail) + ":" + std::to_string(e.locks) + ":" + Shown(e.text) + "}";
+  }
+  return text;
+}
+
 
 // The decoder set up as the host sets it up on the terminal families.
 enum class Family { Plain, KittyLocks, LinuxConsole };
@@ -163,11 +164,10 @@ class TokenMaker {
     s += "\x1b[201~";
     TerminalInput input = MakeDecoder(setup_);
     input.Feed(s);
+    // All of it is text, one event, and no key.
     for (const InputEvent& e : input.events) {
-      const bool typed = e.word == keys::kEnter || e.word == keys::kTab ||
-                         (keys::Char(e.word) >= 0x20 && keys::Char(e.word) != 0x7F);
-      EXPECT_TRUE(e.kind == InputEvent::Kind::Key && typed)
-          << "a command came out of the paste " << Shown(s) << ": " << Describe(input.events);
+      EXPECT_TRUE(e.kind == InputEvent::Kind::Paste || e.kind == InputEvent::Kind::Unshowable)
+          << "a key came out of the paste " << Shown(s) << ": " << Describe(input.events);
     }
     return Alone(s);
   }

@@ -43,6 +43,15 @@ std::string Describe(const std::deque<InputEvent>& events) {
       case InputEvent::Kind::Unshowable:
         text += "{unshowable}";
         break;
+      case InputEvent::Kind::Paste:
+        text += "{paste:";
+        for (const char c : e.text) {
+          const auto b = static_cast<uint8_t>(c);
+          static const char kHex[] = "0123456789ABCDEF";
+          text += b >= 0x20 && b < 0x7F ? std::string(1, c) : std::string("<") + kHex[b >> 4] + kHex[b & 15] + ">";
+        }
+        text += "}";
+        break;
     }
   }
   return text;
@@ -246,19 +255,24 @@ TEST(TerminalInputTest, LinuxConsoleModifiersComeFromTheHeldKeys) {
       console);
 }
 
-TEST(TerminalInputTest, BracketedPasteArrivesAsTypedText) {
+// A paste arrives whole, as text: each line end one CR (CR LF, CR and LF
+// alike), tabs and the other control bytes as they are, characters in the
+// PC set; one the PC set lacks is told; keys after it are keys.
+TEST(TerminalInputTest, BracketedPasteArrivesAsText) {
   ExpectTable({
-      {"\x1b[200~ab\r\ncd\ne\rf\x1b[201~", "ab<Enter>cd<Enter>e<Enter>f"},
-      {"\x1b[200~\x03\x0b\x11q\tx\x1b[201~", "q<Tab>x"},  // control bytes are no commands
-      {"\x1b[200~\xc3\xa9\x1b[201~\x03", "<0x82>^C"},
-      {"\x1b[200~\x1b[A\x1b[201~", "[A"},  // an escape inside is no key
+      {"\x1b[200~ab\r\ncd\ne\rf\x1b[201~", "{paste:ab<0D>cd<0D>e<0D>f}"},
+      {"\x1b[200~\x03\x0b\x11q\tx\x1b[201~", "{paste:<03><0B><11>q<09>x}"},
+      {"\x1b[200~\xc3\xa9\x1b[201~\x03", "{paste:<82>}^C"},
+      {"\x1b[200~a\xe2\x82\xac" "b\x1b[201~", "{unshowable}{paste:ab}"},
+      {"\x1b[200~\x1b[A\x1b[201~", "{paste:[A}"},  // an escape inside is no key
+      {"\x1b[200~\x1b[201~x", "x"},                // nothing pasted
   });
   TerminalInput split;
   split.Feed("\x1b[200~x\x1b[20");
   split.Flush();
   EXPECT_TRUE(split.InPaste()) << "a quiet input does not end a paste";
   split.Feed("1~y");
-  EXPECT_EQ(Describe(split.events), "xy");
+  EXPECT_EQ(Describe(split.events), "{paste:x}y");
 }
 
 // Answers to other programs' queries and the terminal's own notices: each
@@ -343,7 +357,7 @@ TEST(TerminalInputTest, StringsAndReportsCutAcrossReads) {
       {"\x1b\x1b]0;t\x07x", "<Esc>x"},  // after a lone ESC
       {"\x1b[1;\x1b]0;t\x07x", "x"},    // in a sequence
       {"\x1bO\x1b[M !!x", "x"},
-      {"\x1b[200~a\x1b]0;t\x07" "b\x1b[201~", "a]0;tb"},  // in a paste it is pasted text
+      {"\x1b[200~a\x1b]0;t\x07" "b\x1b[201~", "{paste:a]0;t<07>b}"},  // in a paste it is pasted text
   });
 }
 
@@ -360,7 +374,7 @@ TEST(TerminalInputTest, EndPasteLeavesPasteMode) {
     EXPECT_FALSE(input.InPaste());
     input.Feed("\x0b\x04");
     input.Flush();
-    EXPECT_EQ(Describe(input.events), "ab^K^D") << "held " << std::string_view(held).size() << " bytes";
+    EXPECT_EQ(Describe(input.events), "{paste:ab}^K^D") << "held " << std::string_view(held).size() << " bytes";
   }
   TerminalInput typing;
   typing.Feed("x");

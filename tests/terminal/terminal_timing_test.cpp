@@ -206,15 +206,17 @@ TEST_F(TimingTest, APasteWithoutItsEndIsOverAfterThePasteWait) {
   feed(2s, "-second");  // a slow paste: less than the wait between its parts
   timing_.ExpireInput(decoder, start_ + 2s + TerminalTiming::kPasteWait - 1us);
   EXPECT_TRUE(decoder.InPaste());
-  feed(4s, "\x0b\x04");  // ^K^D typed into the open paste: dropped as pasted control bytes
+  feed(4s, "\x0b\x04");  // ^K^D typed into the open paste: pasted control bytes, no keys
   // A program waiting for a key sleeps no longer than the paste may stay open.
   EXPECT_EQ(timing_.WaitForKey(start_ + 4s + 1s, minute_, false, 0us, true), TerminalTiming::kPasteWait - 1s);
   timing_.ExpireInput(decoder, start_ + 4s + TerminalTiming::kPasteWait);
   EXPECT_FALSE(decoder.InPaste());
   feed(8s, "\x0b\x04");
   std::string keys;
-  for (const InputEvent& e : decoder.events) keys += FormatKey(e.word);
-  EXPECT_EQ(keys, "first-second^K^D");
+  for (const InputEvent& e : decoder.events) {
+    keys += e.kind == InputEvent::Kind::Paste ? "{" + e.text + "}" : FormatKey(e.word);
+  }
+  EXPECT_EQ(keys, "{first-second\x0b\x04}^K^D");
 }
 
 // A program waiting for a key sleeps at once, not after a grace time of
