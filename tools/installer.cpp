@@ -3,6 +3,7 @@
 #include "tools/installer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -222,6 +224,47 @@ std::vector<std::string> Changes(const Settings& before, const Settings& after) 
   return lines;
 }
 
+// The program's directory, locked for the whole read, patch and rename, so
+// that two runs at once take turns and each sees the other's change. The
+// lock goes with the descriptor.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const fs::path& program) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(program, ec);
+    fd_ = ::open((ec ? program : target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;  // the read that follows tells what is wrong
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// What tells one file from the same file changed: where it is, its size
+// and its modification time.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 std::vector<uint8_t> ReadProgram(const fs::path& program) {
   std::ifstream in(program, std::ios::binary);
   if (!in) throw Failure("cannot read " + program.string() + ": " + std::strerror(errno));
@@ -248,6 +291,8 @@ int Run(const CommandLine& line, std::string_view searchPath, std::ostream& out,
     throw Failure("no vell on PATH: name the program, as in vell-install ~/.local/bin/vell --list");
   }
 
+  const DirectoryLock lock(program);
+  const std::optional<FileIdentity> read = IdentityOf(program);
   std::vector<uint8_t> image = ReadProgram(program);
   const size_t at = FindArea(image);
   engine::InstallationArea area;
@@ -282,7 +327,9 @@ int Run(const CommandLine& line, std::string_view searchPath, std::ostream& out,
         << " names (hard links); the others keep the old program\n";
   }
   try {
-    ReplaceFile(program, image);
+    ReplaceFile(program, image, [&] { return read && IdentityOf(program) == read; });
+  } catch (const Refusal&) {
+    throw;
   } catch (const std::runtime_error& error) {
     throw Failure(error.what());
   }
@@ -340,7 +387,7 @@ std::optional<fs::path> FindOnPath(std::string_view name, std::string_view searc
   return std::nullopt;
 }
 
-void ReplaceFile(const fs::path& path, const std::vector<uint8_t>& image) {
+void ReplaceFile(const fs::path& path, const std::vector<uint8_t>& image, const std::function<bool()>& unchanged) {
   std::error_code ec;
   const fs::path target = fs::canonical(path, ec);
   if (ec) throw std::runtime_error("cannot find " + path.string() + ": " + ec.message());
@@ -370,6 +417,10 @@ void ReplaceFile(const fs::path& path, const std::vector<uint8_t>& image) {
   // After the writes, which clear set-user-ID and set-group-ID bits.
   if (::fchmod(fd, st.st_mode & 07777) != 0) fail("cannot give the new file the mode of " + name);
   if (::close(fd) != 0) fail("cannot write the new file beside " + name, false);
+  if (unchanged && !unchanged()) {
+    ::unlink(temp.c_str());
+    throw Refusal(name + " changed while it was being patched");
+  }
   if (::rename(temp.c_str(), target.c_str()) != 0) fail("cannot put the new file in place of " + name, false);
   const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

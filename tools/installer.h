@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ std::optional<std::filesystem::path> FindOnPath(std::string_view name, std::stri
 // the file it names): a new file in the same directory with the old file's
 // mode and owner, flushed, then renamed over it. Throws std::runtime_error
 // and leaves the old file whole and no new file behind when any step fails.
-void ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& image);
+// `unchanged`, when given, is checked just before the rename: false when
+// the file is no longer the one that was read, and nothing is written.
+void ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& image,
+                 const std::function<bool()>& unchanged = {});
 
 }  // namespace vell::install

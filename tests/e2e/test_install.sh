@@ -69,6 +69,21 @@ expect_eq "unbinding the last key of EndEdit: exit code" "$code" 2
 grep -qF "no way to save and leave" "$e2e_work/out" || fail "the refusal: $(cat "$e2e_work/out")"
 cmp -s "$patched" "$e2e_work/before" || fail "a refused change wrote the program"
 
+step "two runs at once: both changes land, one after the other"
+rounds="${E2E_INSTALL_ROUNDS:-20}"
+for ((i = 0; i < rounds; i++)); do
+  "$installer" "$patched" --reset >/dev/null 2>&1 || fail "round $i: --reset failed"
+  "$installer" "$patched" --bind LineEnd primary '<F2>' >"$e2e_work/one" 2>&1 & first=$!
+  "$installer" "$patched" --bind LineBegin primary '<F3>' >"$e2e_work/two" 2>&1 & second=$!
+  code1=0 code2=0
+  wait "$first" || code1=$?
+  wait "$second" || code2=$?
+  expect_eq "round $i: exit codes" "$code1/$code2" "0/0"
+  listing="$("$installer" "$patched" --list)"
+  grep -qE "LineEnd +<F2>" <<<"$listing" && grep -qE "LineBegin +<F3>" <<<"$listing" ||
+    fail "round $i: a change was lost: $(grep -E "Line(End|Begin)" <<<"$listing")"
+done
+
 step "back to the defaults: the very bytes that were built"
 "$installer" "$patched" --reset >/dev/null 2>&1 || fail "--reset failed"
 cmp -s "$patched" "$vell" || fail "--reset did not give back the built program"

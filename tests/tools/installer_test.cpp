@@ -240,6 +240,18 @@ TEST_F(InstallerTest, AWriteThatFailsLeavesTheOldProgramWholeAndNoNewFile) {
   EXPECT_EQ(FilesInBin(), std::vector<std::string>{"vell"});
 }
 
+// A program that another run (or anything) changed between the read and the
+// rename is refused: the change would be lost. Nothing is written.
+TEST_F(InstallerTest, AProgramChangedBeforeTheRenameIsRefusedAndLeftAsItWas) {
+  std::vector<uint8_t> image = original;
+  image[0] ^= 1;
+  EXPECT_THROW(ReplaceFile(program, image, [] { return false; }), Refusal);
+  EXPECT_EQ(ReadBytes(program), original);
+  EXPECT_EQ(FilesInBin(), std::vector<std::string>{"vell"});
+  ReplaceFile(program, image, [] { return true; });
+  EXPECT_EQ(ReadBytes(program), image);
+}
+
 TEST_F(InstallerTest, APatchThroughASymbolicLinkChangesTheFileItNames) {
   fs::create_symlink(program, h.HostPath("vell-link"));
   const Result r = Run({h.HostPath("vell-link").string(), "--bind", "EndEdit", "secondary", "^K^X"});
