@@ -126,6 +126,9 @@ void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
     case editor::kLoadCannotOpen:
       if (!CanCreate(app, name)) EndWithHintMessage(app, "Illegal file name " + name);
       TellAtStart(app, "New File");
+      if (const std::string notice = editor::EditorLoadNotice(app.api, app.instance); !notice.empty()) {
+        TellAtStart(app, notice);
+      }
       return;
     case editor::kLoadUnreadable:
       EndWithHintMessage(app, "Unable to read file " + name);

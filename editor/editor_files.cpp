@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "editor/editor_paths.h"
@@ -98,6 +100,24 @@ std::string FileSpelling(Interface& api, const EditorControlBlock& cb) {
     return loaded->second.spelling;
   }
   return name;
+}
+
+// The word at the start about a copy of the text that an earlier run left
+// (its emergency copy, or the new file of a save cut off); empty for none.
+std::string LeftCopyNotice(platform::Dos& dos, const std::string& name) {
+  const std::optional<platform::Dos::LeftCopy> copy = dos.NewestLeftCopy(name);
+  if (!copy) return {};
+  std::tm local{};
+  ::localtime_r(&copy->modified, &local);
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  ::localtime_r(&now, &today);
+  char when[32];
+  const bool sameDay = local.tm_year == today.tm_year && local.tm_yday == today.tm_yday;
+  std::strftime(when, sizeof when, sameDay ? "%H:%M" : "%Y-%m-%d %H:%M", &local);
+  const std::filesystem::path path(copy->hostPath);
+  return std::string("Unsaved text from ") + when + " is in " +
+         (copy->besideFile ? path.filename().string() : path.string());
 }
 
 // Whether `name` is a file (not a directory) that can be read.
@@ -205,6 +225,7 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     cb.textLength = 0;
     TextBytes(api, cb, 1)[0] = 0;
     loaded.form = api.machine.newFileForm;
+    loaded.notice = LeftCopyNotice(dos, spelling);
     return file.error == platform::dos_error::kAccessDenied ? kLoadUnreadable : kLoadCannotOpen;
   }
   // Only a file that has a size is read (a pipe would never end), but the
@@ -242,7 +263,9 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   cb.textLength = static_cast<uint16_t>(held.size());
   loaded.stamp = stamp;
   loaded.form = form;
-  if (readOnly) {
+  if (std::string left = LeftCopyNotice(dos, spelling); !left.empty()) {
+    loaded.notice = std::move(left);
+  } else if (readOnly) {
     loaded.notice = "Read-only file";
   } else if (size > length + 1) {
     loaded.notice = "Saving drops the bytes after ^Z";

@@ -576,6 +576,53 @@ std::optional<FileStamp> Dos::Stamp(std::string_view dosPath) const {
   return StampOf(st);
 }
 
+std::optional<Dos::LeftCopy> Dos::NewestLeftCopy(std::string_view dosPath) const {
+  const DosName name = names_.Resolve(dosPath);
+  if (!name.driveMapped || name.parentMissing || !name.hasName) return std::nullopt;
+  const std::filesystem::path file(name.hostPath);
+  const std::string base = file.filename().string();
+  // The names WriteSaveFile and CreateBeside give: NAME.save, NAME.save.N,
+  // .NAME.vell-XXXXXX, NAME cut short only where the whole would pass the
+  // longest name the file system takes.
+  auto sameStem = [&base](const std::string& stem, size_t whole) {
+    return stem == base || (whole == kNameMax && base.rfind(stem, 0) == 0);
+  };
+  auto isCopy = [&](const std::string& entry, bool beside) {
+    if (const size_t at = entry.rfind(".save"); at != std::string::npos) {
+      const std::string tail = entry.substr(at + 5);
+      const bool numbered = tail.empty() || (tail.size() > 1 && tail[0] == '.' &&
+                                             tail.find_first_not_of("0123456789", 1) == std::string::npos);
+      if (numbered && sameStem(entry.substr(0, at), entry.size())) return true;
+    }
+    if (!beside || entry.size() < 13 || entry[0] != '.') return false;
+    const size_t mark = entry.size() - 12;
+    return entry.compare(mark, 6, ".vell-") == 0 && sameStem(entry.substr(1, mark - 1), entry.size());
+  };
+  std::optional<LeftCopy> newest;
+  auto look = [&](const std::filesystem::path& directory, bool beside) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+      const std::string entryName = entry.path().filename().string();
+      if (!isCopy(entryName, beside)) continue;
+      struct stat st;
+      if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!newest || st.st_mtime > newest->modified) newest = LeftCopy{entry.path().string(), beside, st.st_mtime};
+    }
+  };
+  look(file.parent_path(), true);
+  if (const std::string home = HomeDirectory(); !home.empty() && std::filesystem::path(home) != file.parent_path()) {
+    look(home, false);
+  }
+  return newest;
+}
+
+bool Dos::IsSpecialFile(std::string_view dosPath) const {
+  const DosName name = names_.Resolve(dosPath);
+  struct stat st;
+  if (!name.driveMapped || name.parentMissing || ::stat(name.hostPath.c_str(), &st) != 0) return false;
+  return !S_ISREG(st.st_mode);
+}
+
 std::optional<FileStamp> Dos::Stamp(uint16_t handle) const {
   auto it = files_.find(handle);
   struct stat st;

@@ -162,6 +162,21 @@ class Dos {
   // an open file; nullopt when there is none.
   std::optional<FileStamp> Stamp(std::string_view dosPath) const;
   std::optional<FileStamp> Stamp(uint16_t handle) const;
+  // Whether a DOS path names something that is there but no regular file
+  // (a FIFO, a device, a directory, a socket), which a read or write could
+  // wait on for ever; through a symbolic link.
+  bool IsSpecialFile(std::string_view dosPath) const;
+
+  // A copy of the text of the file a DOS path names that an earlier run
+  // left: an emergency copy (NAME.save, NAME.save.N, beside the file or in
+  // the home directory) or the new file of a save cut off (.NAME.vell-XXXXXX);
+  // the newest, with its host path and modification time.
+  struct LeftCopy {
+    std::string hostPath;
+    bool besideFile = true;  // else in the home directory
+    time_t modified = 0;
+  };
+  std::optional<LeftCopy> NewestLeftCopy(std::string_view dosPath) const;
 
   // Writes `bytes` to a new file beside the one `dosPath` names, named after
   // it with ".save" added (".save.1", ".save.2" ... when that exists), or in

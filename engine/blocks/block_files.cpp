@@ -220,6 +220,11 @@ void WriteBlock(Engine& e) {
       PathMessage(e, "Unable to create ", tooLong, "");
       continue;
     }
+    // A FIFO or a device could hold the editor for ever: no block file.
+    if (e.machine.dos.IsSpecialFile(NameOf(path))) {
+      PathMessage(e, "Unable to create ", path, "");
+      continue;
+    }
 
     const DosResult old = FileOpenRead(e, path);
     const bool existed = !old.failed;
@@ -262,6 +267,10 @@ void ReadBlock(Engine& e) {
     if (name == BlockName::None) return;
     if (name == BlockName::TooLong) {
       PathMessage(e, "File ", tooLong, " not found");
+      continue;
+    }
+    if (e.machine.dos.IsSpecialFile(NameOf(path))) {
+      PathMessage(e, "File ", path, " not found");
       continue;
     }
     const DosResult file = FileOpenRead(e, path);

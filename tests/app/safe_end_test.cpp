@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +130,44 @@ TEST(EmergencyCopyTest, HoldsWhatASaveWouldHaveWrittenThen) {
       EXPECT_EQ(run.farewell,
                 "ended by SIGTERM; the unsaved text is in " + h.HostPath("work/notes.txt.save").string());
     }
+  }
+}
+
+// A copy that an earlier run left (its emergency copy, or the new file of a
+// save cut off by SIGKILL) is told at the start, the newest with its time;
+// nothing is done with it, and a new emergency copy goes beside it.
+TEST(EmergencyCopyTest, ACopyLeftByAnEarlierRunIsToldAtTheStart) {
+  const struct {
+    const char* name;
+    std::vector<std::string> left;  // oldest first
+    const char* named;
+  } cases[] = {
+      {"an emergency copy", {"notes.txt.save"}, "notes.txt.save"},
+      {"the newest of several", {"notes.txt.save", "notes.txt.save.1"}, "notes.txt.save.1"},
+      {"a save cut off", {"notes.txt.save", ".notes.txt.vell-Ab12Cd"}, ".notes.txt.vell-Ab12Cd"},
+      {"another file's copy", {"other.txt.save", "notes.txt.saved"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.WriteFile("work/notes.txt", kOriginal);
+    std::time_t when = std::time(nullptr) - 600;
+    for (const std::string& left : c.left) {
+      h.WriteFile("work/" + left, "older text");
+      const timespec times[2] = {{when, 0}, {when, 0}};
+      ::utimensat(AT_FDCWD, h.HostPath("work/" + left).c_str(), times, 0);
+      when += 60;
+    }
+    EXPECT_THROW(h.RunApp({"notes.txt"}, ""), ScriptEnded);
+    if (c.named == nullptr) {
+      EXPECT_TRUE(h.AppDelays().empty());
+      continue;
+    }
+    ASSERT_EQ(h.AppDelays().size(), 1u);
+    const std::string told = h.AppDelays()[0].cursorRow;
+    EXPECT_EQ(told.substr(0, 18), "Unsaved text from ") << told;
+    EXPECT_NE(told.find(std::string(" is in ") + c.named), std::string::npos) << told;
+    for (const std::string& left : c.left) EXPECT_EQ(h.ReadFile("work/" + left), "older text");
   }
 }
 

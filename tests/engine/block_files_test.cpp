@@ -4,6 +4,7 @@
 // an empty file, the room left, padding to the cursor), and printing the
 // block or the whole text as one print job that a key can stop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -193,6 +194,28 @@ TEST(BlockFilesDeepTest, ANameTooLongForThePathIsReportedAndThePromptComesBack) 
         }
       }
     }
+  }
+}
+
+// A FIFO (or a device) could hold the editor for ever, waiting for bytes or
+// for a reader: the commands refuse it before opening it, as a file they
+// cannot read or create, and ask again.
+TEST_F(BlockFilesTest, AFifoIsNoBlockFile) {
+  ASSERT_EQ(::mkfifo(h.HostPath("work/pipe.txt").c_str(), 0600), 0);
+  const struct {
+    const char* keys;
+    std::string message;
+  } cases[] = {
+      {"^K^R", "File C:\\WORK\\PIPE.TXT not found. Press <ESC>"},
+      {"^K^W", "Unable to create C:\\WORK\\PIPE.TXT. Press <ESC>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SetUp();
+    Mark(0, 5);
+    EXPECT_THROW(h.Run(std::string(c.keys) + "pipe<Enter>"), ScriptEnded);
+    EXPECT_EQ(StatusRow(), Padded(c.message));
+    EXPECT_EQ(h.Text(), kText);
   }
 }
 
