@@ -81,14 +81,31 @@ bool CanCreate(Application& app, const std::string& name) {
   return true;
 }
 
+// `before`, `path` and `after` as one message of at most a row's width: a
+// path too long for it loses its middle, so that both its ends and the rest
+// of the message stay in sight.
+std::string WithPath(std::string_view before, std::string_view path, std::string_view after) {
+  constexpr size_t kRowWidth = 80;
+  constexpr std::string_view kCut = "...";
+  std::string message = std::string(before) + std::string(path) + std::string(after);
+  if (message.size() <= kRowWidth) return message;
+  const size_t room = kRowWidth > before.size() + after.size() + kCut.size() + 8
+                          ? kRowWidth - before.size() - after.size() - kCut.size()
+                          : 8;
+  const size_t head = room / 2;
+  const size_t tail = room - head;
+  return std::string(before) + std::string(path.substr(0, head)) + std::string(kCut) +
+         std::string(path.substr(path.size() - tail)) + std::string(after);
+}
+
 // A file written in place that could neither be finished nor put back:
 // the text goes to an emergency copy, which the message names.
 std::string ContentLostMessage(Application& app, const std::string& name) {
   constexpr size_t kRowWidth = 80;
   const std::optional<std::string> copy = editor::EditorWriteEmergencyCopy(app.api, app.instance);
-  if (!copy) return "Error while writing output to " + name + "; it is damaged, and no copy could be written";
+  if (!copy) return WithPath("Error while writing output to ", name, "; it is damaged, and no copy could be written");
   const std::string message = "Error while writing output to " + name + "; the text is in " + *copy;
-  return message.size() <= kRowWidth ? message : "Write failed; the text is in " + *copy;
+  return message.size() <= kRowWidth ? message : WithPath("Write failed; the text is in ", *copy, "");
 }
 
 // A word about the file at the start, on the hint row for two seconds.
@@ -124,20 +141,20 @@ void ReportLoadError(Application& app, uint16_t code, const std::string& name) {
       console.ClearToEndOfLine();
       return;
     case editor::kLoadCannotOpen:
-      if (!CanCreate(app, name)) EndWithHintMessage(app, "Illegal file name " + name);
+      if (!CanCreate(app, name)) EndWithHintMessage(app, WithPath("Illegal file name ", name, ""));
       TellAtStart(app, "New File");
       if (const std::string notice = editor::EditorLoadNotice(app.api, app.instance); !notice.empty()) {
         TellAtStart(app, notice);
       }
       return;
     case editor::kLoadUnreadable:
-      EndWithHintMessage(app, "Unable to read file " + name);
+      EndWithHintMessage(app, WithPath("Unable to read file ", name, ""));
     case editor::kLoadNameTooLong:
-      EndWithHintMessage(app, "File name too long: " + name);
+      EndWithHintMessage(app, WithPath("File name too long: ", name, ""));
     case editor::kLoadIllegalName:
-      EndWithHintMessage(app, "Illegal file name " + name);
+      EndWithHintMessage(app, WithPath("Illegal file name ", name, ""));
     case editor::kLoadNoDirectory:
-      EndWithHintMessage(app, "Current directory not found; give the full path of " + name);
+      EndWithHintMessage(app, WithPath("Current directory not found; give the full path of ", name, ""));
     case editor::kLoadTooLarge:
       EndWithHintMessage(app, "Insufficient text buffer size");
     default:
@@ -152,12 +169,12 @@ bool ReportSaveError(Application& app, uint16_t code, const std::string& name) {
   }
   std::string message;
   switch (code) {
-    case editor::kSaveCannotCreate: message = "Unable to create output file " + name; break;
-    case editor::kSaveWriteFailed: message = "Error while writing output to " + name; break;
-    case editor::kSaveCloseFailed: message = "Unable to close output file " + name; break;
-    case editor::kSavePutBack: message = "Error while writing output to " + name + "; its old content is back"; break;
+    case editor::kSaveCannotCreate: message = WithPath("Unable to create output file ", name, ""); break;
+    case editor::kSaveWriteFailed: message = WithPath("Error while writing output to ", name, ""); break;
+    case editor::kSaveCloseFailed: message = WithPath("Unable to close output file ", name, ""); break;
+    case editor::kSavePutBack: message = WithPath("Error while writing output to ", name, "; its old content is back"); break;
     case editor::kSaveContentLost: message = ContentLostMessage(app, name); break;
-    case editor::kSaveReadOnly: message = "Read-only file, not saved: " + name; break;
+    case editor::kSaveReadOnly: message = WithPath("Read-only file, not saved: ", name, ""); break;
     default: message = "Unknown write error"; break;
   }
   // The text is still in the editor: the user reads the message, then goes

@@ -164,8 +164,24 @@ TEST(ProgramTest, ANameTooLongForTheFileNameBufferIsRefusedWhole) {
   Harness h;
   const std::string name(66, 'a');  // Z:\ + 66 + .TXT = 73 characters, even on a drive of its own
   EXPECT_EQ(h.RunApp({name}, ""), 1);
-  ExpectHintLine(h, "File name too long: C:\\WORK\\" + std::string(52, 'A'));
+  // The name loses its middle, so that both its ends show.
+  ExpectHintLine(h, "File name too long: C:\\WORK\\" + std::string(20, 'A') + "..." + std::string(25, 'A') + ".TXT");
   EXPECT_TRUE(std::filesystem::is_empty(h.HostPath("work")));
+}
+
+// A message about a path longer than the row keeps what it says in sight:
+// the path loses its middle, not the message its end.
+TEST(ProgramTest, AMessageAboutALongPathKeepsItsEnd) {
+  Harness h;
+  const std::string directory = "work/" + std::string(40, 'd');
+  std::filesystem::create_directories(h.HostPath(directory));
+  h.WriteFile(directory + "/notes.txt", "text\r\n");
+  ::chmod(h.HostPath(directory + "/notes.txt").c_str(), 0444);
+  EXPECT_THROW(h.RunApp({std::string(40, 'd') + "/notes.txt"}, "x^K^D"), ScriptEnded);
+  const std::string row = h.AppRow(24);
+  EXPECT_EQ(row.substr(0, 30), "Read-only file, not saved: C:\\") << row;
+  EXPECT_NE(row.find("DDD...DDD"), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.find_last_not_of(' ') - 12, 13), "DDD\\NOTES.TXT") << row;
 }
 
 TEST(ProgramTest, TooLittleHeapIsReportedAtTheBottomRow) {

@@ -93,6 +93,22 @@ for ending in USR1 ALRM; do
   screen | tail -n 1 | grep -q "^PROMPT>" || fail "SIG$ending: the prompt: $(screen | tail -n 1)"
 done
 
+step "a path with control characters: shown escaped on standard error, never raw"
+odd=$'odd\e]0;owned\a'
+mkdir -p "$e2e_work/$odd"
+printf '%s' "$original" >"$e2e_work/$odd/notes.txt"
+# (A script names the path: tmux would take its bytes for a command line.)
+cat >"$e2e_work/odd.sh" <<ODD
+#!/bin/sh
+cd "\$(printf 'odd\\033]0;owned\\007')" && exec "$vell" notes.txt 2>"$e2e_work/odd.err"
+ODD
+start 25 sh "$e2e_work/odd.sh"
+edit
+kill -s TERM "$(program_pid)"
+expect_eq "odd path: exit code" "$(wait_exit)" 1
+grep -qF 'odd\e]0;owned\x07/notes.txt.save' "$e2e_work/odd.err" || fail "odd path: not escaped: $(od -c "$e2e_work/odd.err" | head -5)"
+if grep -q $'\e' "$e2e_work/odd.err"; then fail "odd path: a raw ESC on standard error"; fi
+
 # A directory that will not take the copy: it goes to the home directory.
 # Run as an unprivileged user, for whom directory permissions count.
 step "a directory that will not take the copy: it goes to the home directory"
