@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 extern char** environ;
 
@@ -23,10 +24,16 @@ namespace {
 
 constexpr const char* kSpoolers[] = {"lp", "lpr"};
 
-bool WriteAll(int fd, std::string_view bytes) {
+// How long a spooler is waited for once it has its job.
+constexpr long kSpoolerWaitMs = 1000;
+
+bool WriteAll(int fd, std::string_view bytes, const Ending& ending) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (ending && ending()) return false;
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -41,14 +48,14 @@ bool IsExecutableFile(const std::string& path) {
 // Writes to a pipe whose reader may have gone: SIGPIPE is held back while
 // writing (the write then fails with EPIPE) and one raised here is taken
 // away before it is let through again.
-bool WriteToPipe(int fd, std::string_view bytes) {
+bool WriteToPipe(int fd, std::string_view bytes, const Ending& ending) {
   sigset_t pipe, saved, pending;
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipe, &saved);
   sigpending(&pending);
   const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-  const bool written = WriteAll(fd, bytes);
+  const bool written = WriteAll(fd, bytes, ending);
   if (!written && !wasPending) {
     const timespec none{0, 0};
     while (::sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
@@ -60,10 +67,13 @@ bool WriteToPipe(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool AppendPrintJob(const std::string& path, std::string_view job) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+bool AppendPrintJob(const std::string& path, std::string_view job, const Ending& ending) {
+  // Not waiting to open: a FIFO that nobody reads is no printer.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, job);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const bool written = WriteAll(fd, job, ending);
   return ::close(fd) == 0 && written;
 }
 
@@ -83,7 +93,10 @@ std::optional<std::string> FindSpooler(std::string_view searchPath) {
   return std::nullopt;
 }
 
-bool SpoolPrintJob(std::string_view job, std::string_view searchPath) {
+bool SpoolPrintJob(std::string_view job, std::string_view searchPath, const Ending& ending) {
+  // Spoolers handed a job earlier that have ended since.
+  static std::vector<pid_t> working;
+  std::erase_if(working, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
   const std::optional<std::string> spooler = FindSpooler(searchPath);
   if (!spooler) return false;
 
@@ -117,11 +130,20 @@ bool SpoolPrintJob(std::string_view job, std::string_view searchPath) {
     return false;
   }
 
-  const bool written = WriteToPipe(ends[1], job);
+  const bool written = WriteToPipe(ends[1], job, ending);
   ::close(ends[1]);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+  for (long waited = 0;; waited += 10) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return false;
+    if (!written || waited >= kSpoolerWaitMs || (ending && ending())) {
+      // Still at work: it goes on on its own; a job it has whole is handed over.
+      working.push_back(child);
+      return written && !(ending && ending());
+    }
+    const timespec tick{0, 10'000'000};
+    ::nanosleep(&tick, nullptr);
   }
   return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

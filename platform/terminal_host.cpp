@@ -385,7 +385,9 @@ void TerminalHost::Write(std::string_view bytes) {
 void TerminalHost::DeliverEndRequests() {
   deliverRequests_ = true;
   for (int signal : kRequestSignals) {
-    if (g_caught[signal]) Install(signal, OnEndRequest, SA_RESTART, nullptr);
+    // Not restarted: a call that waits (for a printer, say) returns, so that
+    // the request is heard.
+    if (g_caught[signal]) Install(signal, OnEndRequest, 0, nullptr);
   }
 }
 
@@ -592,8 +594,9 @@ bool TerminalHost::EndPrintJob() {
   if (watch_) Present(watch_());
   const std::string job = std::move(printJob_);
   printJob_.clear();
+  const Ending ending = [this] { return deliverRequests_ && g_signal.endRequest != 0; };
   const bool reached =
-      printerFile_.empty() ? SpoolPrintJob(job, SearchPath()) : AppendPrintJob(printerFile_, job);
+      printerFile_.empty() ? SpoolPrintJob(job, SearchPath(), ending) : AppendPrintJob(printerFile_, job, ending);
   timing_.Worked(Clock::now());
   return reached;
 }
