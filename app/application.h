@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/recovery.h"
 #include "editor/editor_instance.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -45,6 +46,10 @@ struct Application {
   // Set when a save failed and no later save succeeded: the program then
   // ends with exit code 1.
   bool saveFailed = false;
+
+  // The recovery copy's timing, and the keys taken when it last looked.
+  RecoveryTiming recovery;
+  uint64_t keysSeen = 0;
 
   // The hint line's clock (see hint_line.h).
   uint16_t clockCounter = 0;

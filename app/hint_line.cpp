@@ -3,6 +3,7 @@
 // is read only every 2502nd call and written only when its text changes.
 #include "app/hint_line.h"
 
+#include "editor/editor_files.h"
 #include "editor/editor_instance.h"
 #include "editor/editor_paths.h"
 #include "engine/control_block.h"
@@ -55,7 +56,31 @@ void ShowHintLine(Application& app) {
   app.lastTimeText.clear();
 }
 
+namespace {
+
+// Keeps the recovery copy up to date: looks at the time only when a key was
+// taken or a copy is due, and has the host wake the program when it is.
+void KeepRecoveryCopy(Application& app) {
+  const uint64_t keys = app.machine.probes.keysTaken;
+  const bool typed = keys != app.keysSeen;
+  if (!typed && !app.recovery.Pending()) return;
+  app.keysSeen = keys;
+  const int32_t now = RecoveryTiming::Hundredths(app.machine.dos.GetTime());
+  if (typed && editor::EditorUnsaved(app.api, app.instance)) app.recovery.Changed(now);
+  const std::optional<int32_t> until = app.recovery.Until(now);
+  if (!until) return;
+  if (*until > 0) {
+    app.machine.host.WakeWithin(static_cast<unsigned>(*until) * 10);
+    return;
+  }
+  editor::EditorWriteRecoveryCopy(app.api, app.instance);
+  app.recovery.Written(now);
+}
+
+}  // namespace
+
 void OnEditorEvent(Application& app, uint16_t kind, uint16_t lockBits) {
+  KeepRecoveryCopy(app);
   if (app.clockCounter > app.clockInterval) {
     app.clockCounter = 0;
     std::string time = FormatTime(app);

@@ -50,6 +50,8 @@ int RunMain(Application& app, const RunObserver& afterRun) {
     app.instance.modeFlags &= static_cast<uint16_t>(~engine::MF_SEEK_ERROR);
   } while (!HandleExitCode(app, app.lastExitCode));
 
+  // A normal end: the text is saved or given up, and its recovery copy goes.
+  editor::EditorRemoveRecoveryCopy(app.api, app.instance);
   app.machine.console.ClearScreen();
   // Leaving after a save that failed, with no later save that worked.
   return app.saveFailed ? 1 : 0;

@@ -347,8 +347,41 @@ std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb) {
   return FileBytes(api, cb, bytes);
 }
 
+namespace {
+
+// The copy of the text as it stands: the one written before, rewritten, or
+// a new one.
+std::optional<std::string> WriteCopy(Interface& api, const EditorControlBlock& cb) {
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  const std::string text = EditorTextAsItStands(api, cb);
+  if (loaded != api.loadedFiles.end() && loaded->second.copy) {
+    if (api.machine.dos.RewriteCopy(*loaded->second.copy, text)) return loaded->second.copy;
+  }
+  std::optional<std::string> path = api.machine.dos.WriteEmergencyCopy(FileSpelling(api, cb), text);
+  if (path && loaded != api.loadedFiles.end()) {
+    // The copy written before, if any, is no longer the newest.
+    if (loaded->second.copy && !loaded->second.copyKept) api.machine.dos.RemoveCopy(*loaded->second.copy);
+    loaded->second.copy = path;
+  }
+  return path;
+}
+
+}  // namespace
+
 std::optional<std::string> EditorWriteEmergencyCopy(Interface& api, const EditorControlBlock& cb) {
-  return api.machine.dos.WriteEmergencyCopy(FileSpelling(api, cb), EditorTextAsItStands(api, cb));
+  std::optional<std::string> path = WriteCopy(api, cb);
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  if (path && loaded != api.loadedFiles.end()) loaded->second.copyKept = true;
+  return path;
+}
+
+bool EditorWriteRecoveryCopy(Interface& api, const EditorControlBlock& cb) { return WriteCopy(api, cb).has_value(); }
+
+void EditorRemoveRecoveryCopy(Interface& api, const EditorControlBlock& cb) {
+  const auto loaded = api.loadedFiles.find(platform::Linear(cb.fileName));
+  if (loaded == api.loadedFiles.end() || !loaded->second.copy || loaded->second.copyKept) return;
+  api.machine.dos.RemoveCopy(*loaded->second.copy);
+  loaded->second.copy.reset();
 }
 
 bool FileExists(Interface& api, std::string_view name) {

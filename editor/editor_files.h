@@ -70,6 +70,13 @@ std::string EditorTextAsItStands(Interface& api, const EditorControlBlock& cb);
 // Writes EditorTextAsItStands to a new file beside the instance's file, as
 // Dos::WriteEmergencyCopy does; returns its host path, or nullopt.
 std::optional<std::string> EditorWriteEmergencyCopy(Interface& api, const EditorControlBlock& cb);
+// The recovery copy: the same text written to the same file as the
+// emergency copy, kept up to date while editing; written anew in place of
+// the last one. False when it could not be written.
+bool EditorWriteRecoveryCopy(Interface& api, const EditorControlBlock& cb);
+// Removes the recovery copy at a normal end (unless a failed save left the
+// text only there).
+void EditorRemoveRecoveryCopy(Interface& api, const EditorControlBlock& cb);
 bool FileExists(Interface& api, std::string_view name);
 void MakeBackup(Interface& api, std::string_view name);
 std::string BackupName(std::string_view name);

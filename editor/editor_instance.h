@@ -40,6 +40,11 @@ struct LoadedFile {
   // What the user is told at the start: the file may be read but not
   // written, or a save would drop bytes of it that no edit touched.
   std::string notice;
+  // The copy of the unsaved text kept while editing (host path), and
+  // whether it must outlive a normal end (it holds the text of a file that
+  // a failed save damaged).
+  std::optional<std::string> copy;
+  bool copyKept = false;
 };
 
 // The interface layer's program-wide state.

@@ -647,6 +647,24 @@ std::optional<std::string> Dos::WriteEmergencyCopy(std::string_view dosPath, std
   return WriteSaveFile(home, base, bytes);
 }
 
+bool Dos::RewriteCopy(const std::string& hostPath, std::string_view bytes) {
+  std::string temp;
+  const int fd = CreateBeside(hostPath, 0600, temp);
+  if (fd < 0) return false;
+  bool ok = WriteWhole(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), hostPath.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  ForgetUnfinished(temp);
+  if (ok) SyncDirectory(DirName(hostPath));
+  return ok;
+}
+
+void Dos::RemoveCopy(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(hostPath.c_str());
+}
+
 bool Dos::SameFile(std::string_view a, std::string_view b) const {
   const DosName first = names_.Resolve(a);
   const DosName second = names_.Resolve(b);

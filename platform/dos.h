@@ -184,6 +184,12 @@ class Dos {
   // exclusively, with mode 0600, flushed to the disk. Returns its host path;
   // nullopt when no place took it. The faults above do not touch it.
   std::optional<std::string> WriteEmergencyCopy(std::string_view dosPath, std::string_view bytes);
+  // Puts `bytes` in place of the copy at `hostPath` that WriteEmergencyCopy
+  // made: a new file beside it (mode 0600), flushed, renamed over it. False
+  // when any step fails; the old copy then stays as it was.
+  bool RewriteCopy(const std::string& hostPath, std::string_view bytes);
+  // Removes the copy at `hostPath` that WriteEmergencyCopy made.
+  void RemoveCopy(const std::string& hostPath);
 
   DosFaults faults;  // for tests: see DosFaults
 

@@ -65,6 +65,9 @@ class Host {
   virtual bool EndPrintJob() { return false; }
   virtual void Delay(unsigned milliseconds) = 0;
   virtual void Beep() = 0;
+  // The next wait for a key lasts at most `milliseconds` from now (once):
+  // the program has work due then although no key comes.
+  virtual void WakeWithin(unsigned milliseconds) { (void)milliseconds; }
   // The program is ending; `screen` is its last screen.
   virtual void Finish(const ScreenView& screen) { (void)screen; }
 };

@@ -23,6 +23,7 @@ uint16_t Keyboard::ReadKey() {
     RefreshShiftState();
     if (std::optional<uint16_t> key = host_.PollKey(view)) {
       host_.TakeKey();
+      ++probes_.keysTaken;
       paste_ = *key == keys::kPasteMark ? host_.TakePaste() : std::string();
       return *key;
     }

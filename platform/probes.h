@@ -13,6 +13,7 @@ struct Probes {
   uint64_t textMoves = 0;         // block moves of the text tail (engine)
   uint64_t beeps = 0;
   uint64_t keyPolls = 0;          // keyboard service 01h calls
+  uint64_t keysTaken = 0;         // keys read with keyboard service 00h
 };
 
 }  // namespace vell::platform

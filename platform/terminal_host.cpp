@@ -514,6 +514,15 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
       Present(screen);
       wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
     }
+    if (wakeBy_) {
+      if (now >= *wakeBy_) {
+        wakeBy_.reset();
+        wait = 0us;
+      } else {
+        wait = std::min<std::chrono::microseconds>(
+            wait, std::chrono::duration_cast<std::chrono::microseconds>(*wakeBy_ - now));
+      }
+    }
     // A busy program polls between small pieces of work: the terminal is
     // looked at every kInputLook of them, not on each.
     if (wait > 0us || now - inputLooked_ >= kInputLook) {
@@ -609,6 +618,10 @@ void TerminalHost::Delay(unsigned milliseconds) {
     CheckEndRequest();
   }
   timing_.Worked(Clock::now());
+}
+
+void TerminalHost::WakeWithin(unsigned milliseconds) {
+  wakeBy_ = Clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
 std::string TerminalHost::TakePaste() {

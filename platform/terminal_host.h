@@ -74,6 +74,7 @@ class TerminalHost : public Host {
   void Delay(unsigned milliseconds) override;
   void Beep() override;
   std::string TakePaste() override;
+  void WakeWithin(unsigned milliseconds) override;
   // Draws the last screen, puts the cursor on a fresh line below what it
   // shows, switches the protocols off, drains late answers and restores the
   // terminal's modes. On the alternate screen: leaves it, and writes what
@@ -119,6 +120,7 @@ class TerminalHost : public Host {
   TerminalScreen screen_;
   std::deque<uint16_t> keys_;
   std::deque<std::string> pastes_;  // the texts of the paste marks in keys_
+  std::optional<Clock::time_point> wakeBy_;  // WakeWithin's time, until it has come
   std::function<ScreenView()> watch_;
 
   uint8_t scrollToggle_ = 0;  // F12 presses, as the Scroll Lock bit
