@@ -70,8 +70,11 @@ grep -qF "no way to save and leave" "$e2e_work/out" || fail "the refusal: $(cat 
 cmp -s "$patched" "$e2e_work/before" || fail "a refused change wrote the program"
 
 step "two runs at once: both changes land, one after the other"
+# 20 rounds, or as many as fit in 30 s where the program is slow (under the
+# sanitizers a run takes seconds), at least two.
 rounds="${E2E_INSTALL_ROUNDS:-20}"
-for ((i = 0; i < rounds; i++)); do
+began=$SECONDS
+for ((i = 0; i < rounds && (i < 2 || SECONDS - began < 30); i++)); do
   "$installer" "$patched" --reset >/dev/null 2>&1 || fail "round $i: --reset failed"
   "$installer" "$patched" --bind LineEnd primary '<F2>' >"$e2e_work/one" 2>&1 & first=$!
   "$installer" "$patched" --bind LineBegin primary '<F3>' >"$e2e_work/two" 2>&1 & second=$!
