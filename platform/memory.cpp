@@ -1,12 +1,15 @@
-// The virtual PC's address space: one flat byte vector, bounds-checked.
+// The virtual PC's address space: one flat block of bytes, bounds-checked.
 #include "platform/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace vell::platform {
 
-Memory::Memory() : bytes_(kSize, 0) {}
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1)), &std::free) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 namespace {
 void CheckRange(uint32_t linear, uint32_t length) {
@@ -19,12 +22,12 @@ void CheckRange(uint32_t linear, uint32_t length) {
 
 uint8_t* Memory::At(uint32_t linear, uint32_t length) {
   CheckRange(linear, length);
-  return bytes_.data() + linear;
+  return bytes_.get() + linear;
 }
 
 const uint8_t* Memory::At(uint32_t linear, uint32_t length) const {
   CheckRange(linear, length);
-  return bytes_.data() + linear;
+  return bytes_.get() + linear;
 }
 
 uint16_t Memory::Word(uint32_t linear) const {

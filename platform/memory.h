@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace vell::platform {
 
@@ -44,7 +45,8 @@ class Memory {
   void SetWord(uint32_t linear, uint16_t value);
 
  private:
-  std::vector<uint8_t> bytes_;
+  // Zeroed by the allocator, so that pages nothing has touched cost no memory.
+  std::unique_ptr<uint8_t, decltype(&std::free)> bytes_;
 };
 
 }  // namespace vell::platform

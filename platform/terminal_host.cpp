@@ -42,7 +42,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kDrainWait = 300ms;     // at the end: how long to wait for the terminal's answer
+// At the end: how long to wait for the terminal's answer, from a terminal
+// that has answered a query before, and from one that never has (and so
+// likely answers none).
+constexpr auto kDrainWait = 300ms;
+constexpr auto kDrainWaitSilent = 50ms;
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
 // Linux console: the lock keys send nothing, so a program waiting for a key
 // looks at their lights this often.
@@ -268,6 +272,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
 
   char keyboardType = 0;
   linuxConsole_ = ::ioctl(input_, KDGKBTYPE, &keyboardType) == 0;
+  heardFrom_ = linuxConsole_;  // asked nothing at the start, it answers at once
   if (linuxConsole_) decoder_.heldModifiers = [this] { return ConsoleModifiers(); };
 
   const char* noColour = std::getenv("NO_COLOR");
@@ -474,6 +479,7 @@ void TerminalHost::TakeEvents() {
         reportedLocks_ = event.locks;
         break;
       case InputEvent::Kind::KeyboardFlags:
+        heardFrom_ = true;
         if (!kittyPushed_ && !finished_) {
           Write(kPushKittyFlags);
           kittyPushed_ = true;
@@ -482,12 +488,14 @@ void TerminalHost::TakeEvents() {
         }
         break;
       case InputEvent::Kind::ModeReport:
+        heardFrom_ = true;
         if (event.value == kSynchronizedOutputMode && (event.detail == 1 || event.detail == 2)) {
           screen_.synchronized = true;
         }
         break;
       case InputEvent::Kind::DeviceAttributes:
         answered_ = true;
+        heardFrom_ = true;
         break;
       case InputEvent::Kind::Unshowable:
         Beep();
@@ -693,7 +701,7 @@ void TerminalHost::Restore(std::string_view place) {
     // read until that answer has come.
     answered_ = false;
     Write(kDeviceAttributes);
-    const Clock::time_point until = Clock::now() + kDrainWait;
+    const Clock::time_point until = Clock::now() + (heardFrom_ ? kDrainWait : kDrainWaitSilent);
     while (!answered_ && !outputBroken_ && Clock::now() < until) {
       pollfd fd{input_, POLLIN, 0};
       if (::poll(&fd, 1, 10) <= 0) continue;

@@ -114,6 +114,7 @@ class TerminalHost : public Host {
   bool linuxConsole_ = false;
   bool kittyPushed_ = false;
   bool answered_ = false;  // the terminal answered the device-attributes query
+  bool heardFrom_ = false;  // the terminal has answered a query (the Linux console always does)
   bool deliverRequests_ = false;
 
   TerminalInput decoder_;
