@@ -58,17 +58,19 @@ void PathMessage(Engine& e, const char* before, std::string_view path, const cha
 
 // What the prompt for a block file's name gave.
 enum class BlockName {
-  None,     // an empty answer, or one cut short by a blank or a character that ends a name
-  Path,     // `blockFilePath` holds the qualified name
-  TooLong,  // the qualified name, given back, does not fit `blockFilePath`
+  None,         // an empty answer, or one cut short by a blank or a character that ends a name
+  Path,         // `blockFilePath` holds the qualified name
+  Unreachable,  // the qualified name, given back, names no file the commands may take
 };
 
 // Asks for a block file's name after `question`, offering the last one, and
-// qualifies it. A name the user cut short ends the command, as typed; a
-// qualified name too long for `blockFilePath` comes from the current
-// directory, which the prompt does not show, so the commands tell of it as
-// of a file they cannot reach rather than end as if they had worked.
-BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong) {
+// qualifies it. A name the user cut short ends the command, as typed. A
+// qualified name too long for `blockFilePath` (its length comes from the
+// current directory, which the prompt does not show) and a FIFO or a device
+// (which could hold the editor for ever) are unreachable: the commands tell
+// of them as of a file they cannot read or create, rather than end as if
+// they had worked or wait without end.
+BlockName AskBlockFileName(Engine& e, const char* question, std::string& unreachable) {
   WorkArea& wa = e.wa;
   FinishAndOpenMessageRow(e);
   PromptText(e, question);
@@ -87,9 +89,10 @@ BlockName AskBlockFileName(Engine& e, const char* question, std::string& tooLong
   std::string qualified;
   if (QualifyName(e, typed, qualified) == Qualified::Cut) return BlockName::None;
   char* path = reinterpret_cast<char*>(wa.blockFilePath);
-  if (QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::TooLong) {
-    tooLong = qualified;
-    return BlockName::TooLong;
+  if (QualifyFileName(e, typed, path, sizeof wa.blockFilePath) == Qualified::TooLong ||
+      e.machine.dos.IsSpecialFile(NameOf(path))) {
+    unreachable = qualified;
+    return BlockName::Unreachable;
   }
   return BlockName::Path;
 }
@@ -213,16 +216,11 @@ void WriteBlock(Engine& e) {
 
   const char* path = BlockFilePath(e);
   for (;;) {
-    std::string tooLong;
-    const BlockName name = AskBlockFileName(e, "Write block to file", tooLong);
+    std::string unreachable;
+    const BlockName name = AskBlockFileName(e, "Write block to file", unreachable);
     if (name == BlockName::None) return;
-    if (name == BlockName::TooLong) {
-      PathMessage(e, "Unable to create ", tooLong, "");
-      continue;
-    }
-    // A FIFO or a device could hold the editor for ever: no block file.
-    if (e.machine.dos.IsSpecialFile(NameOf(path))) {
-      PathMessage(e, "Unable to create ", path, "");
+    if (name == BlockName::Unreachable) {
+      PathMessage(e, "Unable to create ", unreachable, "");
       continue;
     }
 
@@ -262,15 +260,11 @@ void ReadBlock(Engine& e) {
   const char* path = BlockFilePath(e);
   uint16_t handle = 0;
   for (;;) {
-    std::string tooLong;
-    const BlockName name = AskBlockFileName(e, "Read block from file", tooLong);
+    std::string unreachable;
+    const BlockName name = AskBlockFileName(e, "Read block from file", unreachable);
     if (name == BlockName::None) return;
-    if (name == BlockName::TooLong) {
-      PathMessage(e, "File ", tooLong, " not found");
-      continue;
-    }
-    if (e.machine.dos.IsSpecialFile(NameOf(path))) {
-      PathMessage(e, "File ", path, " not found");
+    if (name == BlockName::Unreachable) {
+      PathMessage(e, "File ", unreachable, " not found");
       continue;
     }
     const DosResult file = FileOpenRead(e, path);
