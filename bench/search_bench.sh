@@ -40,6 +40,8 @@ english() {  # english BYTES SEED
   }'
 }
 
+T -f /dev/null new-session -d -s keep -x 80 -y 25 "exec sleep 3600"
+
 english 57000 1 >"$work/replace.txt"
 english 64252 2 >"$work/full.txt"
 matches="$(tr -cd e <"$work/replace.txt" | wc -c)"
@@ -56,8 +58,10 @@ bytes() { [ -s "$1" ] && wc -c <"$1" || echo 0; }
 start() {
   local name="$1"
   shift
-  T kill-server >/dev/null 2>&1 || true
-  T -f /dev/null new-session -d -x 80 -y 25 -c "$work" -s bench "$@"
+  # One server for the whole run, held by a session of its own: a server
+  # killed and at once reached again may be gone by then.
+  T kill-session -t bench >/dev/null 2>&1 || true
+  T new-session -d -x 80 -y 25 -c "$work" -s bench "$@"
   T set-option -t bench status off >/dev/null
   pane="$(T display-message -p -t bench '#{pane_pid}')"
   pid="$(pgrep -P "$pane" -n || echo "$pane")"
