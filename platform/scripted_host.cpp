@@ -102,16 +102,27 @@ std::optional<uint16_t> NamedKeyWord(std::string_view name) {
 
 // The item of one bracketed name (without the brackets).
 ScriptItem Bracketed(std::string_view name, std::string_view whole) {
-  if (std::optional<uint16_t> word = NamedKeyWord(name)) return {Kind::Key, *word};
+  if (std::optional<uint16_t> word = NamedKeyWord(name)) return {Kind::Key, *word, {}};
   if (StartsWith(name, "0x")) {
     std::optional<unsigned> byte = Number(name.substr(2), 16);
     if (!byte || name.size() != 4 || *byte == 0 || *byte > 0xFF) Malformed("bad byte (01..FF)", whole);
-    return {Kind::Key, keys::Word(0, static_cast<uint8_t>(*byte))};
+    return {Kind::Key, keys::Word(0, static_cast<uint8_t>(*byte)), {}};
+  }
+  if (StartsWith(name, "paste:")) {
+    const std::string_view hex = name.substr(6);
+    if (hex.empty() || hex.size() % 2 != 0) Malformed("bad paste (pairs of hex digits)", whole);
+    ScriptItem paste{Kind::Key, keys::kPasteMark, {}};
+    for (size_t at = 0; at < hex.size(); at += 2) {
+      const std::optional<unsigned> byte = Number(hex.substr(at, 2), 16);
+      if (!byte) Malformed("bad paste (pairs of hex digits)", whole);
+      paste.paste += static_cast<char>(*byte);
+    }
+    return paste;
   }
   if (StartsWith(name, "idle:")) {
     std::optional<unsigned> polls = Number(name.substr(5), 10);
     if (!polls || *polls == 0 || *polls > 0xFFFF) Malformed("bad idle count (1..65535)", whole);
-    return {Kind::Idle, static_cast<uint16_t>(*polls)};
+    return {Kind::Idle, static_cast<uint16_t>(*polls), {}};
   }
   if (StartsWith(name, "time:")) {
     std::string_view clock = name.substr(5);
@@ -122,16 +133,16 @@ ScriptItem Bracketed(std::string_view name, std::string_view whole) {
       minutes = Number(clock.substr(colon + 1), 10);
     }
     if (!hours || !minutes || *hours > 23 || *minutes > 59) Malformed("bad time (HH:MM)", whole);
-    return {Kind::Time, static_cast<uint16_t>(*hours * 60 + *minutes)};
+    return {Kind::Time, static_cast<uint16_t>(*hours * 60 + *minutes), {}};
   }
   if (StartsWith(name, "shift:")) {
     std::optional<unsigned> bits = Number(name.substr(6), 16);
     if (!bits || *bits > 0x0F) Malformed("bad shift bits (00..0F)", whole);
-    return {Kind::SetShift, static_cast<uint16_t>(*bits)};
+    return {Kind::SetShift, static_cast<uint16_t>(*bits), {}};
   }
-  if (SameName(name, "CapsLock")) return {Kind::ToggleLocks, shift::kCapsLock};
-  if (SameName(name, "NumLock")) return {Kind::ToggleLocks, shift::kNumLock};
-  if (SameName(name, "ScrollLock")) return {Kind::ToggleLocks, shift::kScrollLock};
+  if (SameName(name, "CapsLock")) return {Kind::ToggleLocks, shift::kCapsLock, {}};
+  if (SameName(name, "NumLock")) return {Kind::ToggleLocks, shift::kNumLock, {}};
+  if (SameName(name, "ScrollLock")) return {Kind::ToggleLocks, shift::kScrollLock, {}};
   Malformed("unknown key name", whole);
 }
 
@@ -157,10 +168,10 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
         if (symbol == key.symbol) word = key.word;
       }
       if (!word) Malformed("bad control key", script.substr(i, 2));
-      items.push_back({Kind::Key, *word});
+      items.push_back({Kind::Key, *word, {}});
       i += 2;
     } else if (static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F) {
-      items.push_back({Kind::Key, keys::Typed(static_cast<uint8_t>(c))});
+      items.push_back({Kind::Key, keys::Typed(static_cast<uint8_t>(c)), {}});
       ++i;
     } else {
       Malformed("unprintable character (use <0xHH>)", script.substr(i, 1));
@@ -204,10 +215,7 @@ void ScriptedHost::Append(std::string_view script) {
   for (const ScriptItem& item : ParseScript(script)) items_.push_back(item);
 }
 
-void ScriptedHost::AppendPaste(std::string text) {
-  items_.push_back(ScriptItem{Kind::Key, keys::kPasteMark});
-  pastes_.push_back(std::move(text));
-}
+void ScriptedHost::AppendPaste(std::string text) { items_.push_back(ScriptItem{Kind::Key, keys::kPasteMark, std::move(text)}); }
 
 std::string ScriptedHost::TakePaste() {
   if (pastes_.empty()) return {};
@@ -264,6 +272,7 @@ std::optional<uint16_t> ScriptedHost::PollKey(const ScreenView& screen) {
 
 void ScriptedHost::TakeKey() {
   assert(!items_.empty() && items_.front().kind == Kind::Key);
+  if (items_.front().value == keys::kPasteMark) pastes_.push_back(std::move(items_.front().paste));
   items_.pop_front();
   emptyPolls_ = 0;
 }

@@ -11,6 +11,8 @@
 // typed with Alt and the keypad (scan code 0). Host events, not keys:
 // <idle:N> (N polls find no key), <time:HH:MM>, <CapsLock>, <NumLock>,
 // <ScrollLock> (toggle the lock), <shift:HH> (set the low shift bits).
+// <paste:HHHH...> is a bracketed paste of the bytes given in hex (PC-set
+// bytes, each line end a CR).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct ScriptItem {
   enum class Kind { Key, Idle, Time, ToggleLocks, SetShift };
   Kind kind = Kind::Key;
   uint16_t value = 0;  // key word, idle polls, hours*60+minutes, lock bits, shift bits
+  std::string paste;   // with the key word keys::kPasteMark: the paste's text
 };
 
 // Throws std::invalid_argument on a malformed script.
@@ -76,7 +79,7 @@ class ScriptedHost : public Host {
   void Beep() override { ++beeps_; }
 
  private:
-  std::deque<std::string> pastes_;
+  std::deque<std::string> pastes_;  // the texts of the pastes taken, not yet asked for
   void ApplyEvents();  // host events at the front of the script
   std::deque<ScriptItem> items_;
   uint8_t shiftState_ = 0;

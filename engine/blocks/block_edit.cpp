@@ -70,8 +70,11 @@ void PasteText(Engine& e, std::string_view text) {
   std::string held;
   held.reserve(text.size() + text.size() / 8);
   bool refused = false;
-  for (const char c : text) {
-    if (c == static_cast<char>(ascii::kCr)) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // A line end however it came: CR, LF or CR LF.
+    if (c == static_cast<char>(ascii::kLf) && i > 0 && text[i - 1] == static_cast<char>(ascii::kCr)) continue;
+    if (c == static_cast<char>(ascii::kCr) || c == static_cast<char>(ascii::kLf)) {
       held += static_cast<char>(ascii::kCr);
       held += static_cast<char>(ascii::kLf);
     } else if (e.machine.textForm.TakesTyped(static_cast<uint8_t>(c))) {

@@ -15,8 +15,8 @@ namespace vell::engine {
 // WorkArea offset.
 void StoreToCursor(Engine& e);
 
-// Inserts a paste at the cursor as text, whatever the modes: each CR of
-// `text` a line end (CR LF) with no indentation, tabs and the other bytes as
+// Inserts a paste at the cursor as text, whatever the modes: each CR, LF
+// or CR LF of `text` a line end (CR LF) with no indentation, tabs and the other bytes as
 // they are, none of them a command; the cursor ends after it. What does
 // not fit (leaving the room a line break needs) is dropped after "ERROR:
 // Out of space"; a character the file's encoding cannot take beeps.

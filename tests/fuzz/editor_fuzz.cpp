@@ -1,8 +1,8 @@
 // Fuzzes the whole editor: the program on the scripted host edits a file
 // made from the input with keys made from the input, over a drive of its
 // own. A key sequence of each of the 63 commands, the application's exit keys,
-// typed text, prompt answers, block file names, Y/N answers, pauses and
-// lock keys can come. After every edit run: the text holds no ^Z and, when
+// typed text, pastes, prompt answers, block file names, Y/N answers, pauses
+// and lock keys can come. After every edit run: the text holds no ^Z and, when
 // it began without lone CRs and LFs, still none (a stray run-time CR or LF
 // sentinel); every position the engine keeps lies inside the text; the text
 // is ended by ^Z. After the program: a ^K^D wrote exactly the text in the
@@ -208,6 +208,26 @@ std::string Literal(uint8_t parameter, bool raw) {
   return n < clean ? kClean[n] : kRaw[n - clean];
 }
 
+// A bracketed paste: a few pieces of text, line ends, tabs and control and
+// 8-bit bytes, or one long enough to break a line or fill the text.
+std::string PasteToken(uint8_t p, uint8_t q) {
+  static const char* const kPieces[] = {"a", "Zz ", " ", "\r", "\t", "\x0b", "\x82", "\xC4", "\x01", "\r\n", "\n", "word"};
+  std::string text;
+  if (p % 8 == 0) {
+    text.assign(static_cast<size_t>(q) * (p % 16 == 0 ? 300 : 2), 'p');  // up to 76 500 bytes
+    if (text.empty()) text = "p";
+  } else {
+    for (int i = 1 + p % 9; i > 0; --i) text += kPieces[(q + i * 7) % std::size(kPieces)];
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string token = "<paste:";
+  for (const char c : text) {
+    token += kHex[static_cast<uint8_t>(c) >> 4];
+    token += kHex[static_cast<uint8_t>(c) & 15];
+  }
+  return token + ">";
+}
+
 // Printable bytes of the text from `at` on, as keys: a find string that
 // matches somewhere.
 std::string TextKeys(const std::string& text, size_t at, size_t length) {
@@ -220,7 +240,7 @@ std::string TextKeys(const std::string& text, size_t at, size_t length) {
   return keys;
 }
 
-constexpr size_t kOtherTokens = 22;
+constexpr size_t kOtherTokens = 23;
 constexpr size_t kMaxTokens = 300;
 
 std::string MakeScript(Input& in, const std::string& text, bool raw) {
@@ -269,6 +289,7 @@ std::string MakeScript(Input& in, const std::string& text, bool raw) {
         case 18: token = "<time:" + std::to_string(p % 24) + ":" + std::to_string(p % 60) + ">"; break;
         case 19: token = p % 2 ? "<CapsLock>" : "<NumLock>"; break;
         case 20: token = kControls[p % std::size(kControls)]; break;
+        case 21: token = PasteToken(p, in.Byte()); break;
         default: token = std::string(1, static_cast<char>('0' + p % 10)); break;
       }
     }

@@ -75,12 +75,22 @@ TEST(KeyNotationTest, HostEventsAreItemsOfTheirOwn) {
   EXPECT_EQ(items[4].value, shift::kScrollLock);
   EXPECT_EQ(items[5].kind, Kind::SetShift);
   EXPECT_EQ(items[5].value, 0x0A);
+  // A paste: its mark among the keys, its bytes beside it.
+  const std::vector<ScriptItem> paste = ParseScript("<paste:610D82>x");
+  ASSERT_EQ(paste.size(), 2u);
+  EXPECT_EQ(paste[0].value, keys::kPasteMark);
+  EXPECT_EQ(paste[0].paste, "a\r\x82");
+  ScriptedHost host("<paste:6162>x");
+  ASSERT_EQ(host.PollKey({}), keys::kPasteMark);
+  host.TakeKey();
+  EXPECT_EQ(host.TakePaste(), "ab");
+  EXPECT_EQ(host.TakePaste(), "");
 }
 
 TEST(KeyNotationTest, RejectsBadNotationNamingIt) {
   for (const char* bad : {"<Left", "<Lefty>", "<0x00>", "<0x100>", "<0xG1>", "^", "^1",
                           "<idle:0>", "<idle:x>", "<time:24:00>", "<time:12>",
-                          "<shift:10>", "<F13>", "<F0>", "<Alt-1>", "a\tb"}) {
+                          "<shift:10>", "<F13>", "<F0>", "<Alt-1>", "<paste:>", "<paste:6>", "<paste:zz>", "a\tb"}) {
     SCOPED_TRACE(bad);
     try {
       ParseScript(bad);
