@@ -239,8 +239,12 @@ std::optional<WorkOffset> ReplaceMatch(Engine& e, WorkOffset c, std::optional<Wo
     }
     if (!noAsk) ShowMatch(e);
     StoreShownLine(e, fence);
-    UpdateWindow(e);
-    if (!noAsk && !AskReplace(e)) return c;
+    // Only a question needs the window drawn now: a replace without one is
+    // drawn once, when it ends, from the same window it leaves.
+    if (!noAsk) {
+      UpdateWindow(e);
+      if (!AskReplace(e)) return c;
+    }
   }
 
   const WorkOffset s = wa.searchPos;

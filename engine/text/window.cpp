@@ -151,6 +151,7 @@ void FinishRedraw(Engine& e) { RedrawPass(e, false); }
 void DrawRow(Engine& e, uint8_t row, WorkOffset p) {
   const WorkArea& wa = e.wa;
   Require(p >= kTextStart, "DrawRow(row, p): kTextStart <= p", {row, p});
+  ++e.machine.probes.rowsDrawn;
   RowBuilder image(e, 0);
   const WorkOffset end = e.TextEnd();
   if (p >= end) {

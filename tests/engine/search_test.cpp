@@ -437,6 +437,27 @@ TEST(SearchQuestion, NoAskSkipsTheScreenWhileKeysWait) {
   EXPECT_LE(stored.back() - stored.front(), 78u);
 }
 
+// With no key waiting either, a no-ask replace draws the window once, when
+// it ends, not after each match: fewer rows are built while it runs than the
+// window has, for 40 matches on 40 rows.
+TEST(SearchQuestion, NoAskDrawsTheWindowOnceWhenItEnds) {
+  Harness h;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a line\r\n";
+  h.SetText(text);
+  std::vector<uint64_t> stored;
+  h.api.applicationEventProc = h.machine->procedures.Register([&](uint16_t, uint16_t) -> uint32_t {
+    if (h.host.KeysLeft() == 2) stored.push_back(h.machine->probes.rowsDrawn);
+    return 0;
+  });
+  h.Run(ReplaceKeys("a", "b", "GN") + "<idle:1000>^K^D");  // no key waits while it runs
+  std::string after;
+  for (int i = 0; i < 40; ++i) after += "b line\r\n";
+  EXPECT_EQ(h.Text(), after);
+  ASSERT_GE(stored.size(), 2u);
+  EXPECT_LE(stored.back() - stored.front(), 22u);
+}
+
 // Near the end of the room: the low-space warning, then the replacement
 // that does not fit ends the command; the one made before it stays.
 TEST(SearchSpace, WarningThenOutOfSpace) {
