@@ -5,7 +5,7 @@
 # does not hold. For each: the wall time from the last key to the finished
 # screen, the CPU the process used (/proc/PID/stat and schedstat), and the
 # bytes sent to the terminal (tmux pipe-pane; for vell also VELL_BYTE_LOG).
-# The same replace-all in nano (when installed) for comparison.
+# The same replace-all in vim and nano (when installed) for comparison.
 # Usage: bench/search_bench.sh [path/to/vell]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -134,6 +134,18 @@ for round in 1 2 3; do
   until screen | grep -q "Options: "; do sleep 0.01; done
   measure "vell find absent (64,252 bytes)" vellfind "Search string not found" Enter
   T send-keys -t bench Escape C-k C-q
+
+  # vim: :%s/e/ee/g, every match at once.
+  if command -v vim >/dev/null; then
+    cp "$work/replace.txt" "$work/v.txt"
+    start vim vim -u NONE -i NONE -N --noplugin v.txt
+    until screen | grep -q "v.txt"; do sleep 0.05; done
+    sleep 0.3
+    T send-keys -t bench -l ":%s/e/ee/g"
+    measure "vim replace all e -> ee" vim "substitutions on" Enter
+    T send-keys -t bench -l ":q!"
+    T send-keys -t bench Enter
+  fi
 
   # nano: M-R, e, ee, A (all).
   if command -v nano >/dev/null; then

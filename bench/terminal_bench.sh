@@ -4,7 +4,8 @@
 # tmux pane (TERM=xterm-256color) on the same 60 KB file, given the same
 # keys. Prints one table of medians, vell's figures also as a ratio to the
 # best peer:
-#   - the bytes each editor sends for one key (scroll one line, delete a
+#   - the bytes each editor sends for one key (scroll one line with Down on
+#     the window's last row, and with a scroll key; delete a
 #     line, a character typed mid-line and at a line's end, a line down) and
 #     for a full repaint (SIGWINCH), counted with tmux pipe-pane;
 #   - the CPU of one key that only moves the cursor (its fixed cost), and of
@@ -111,10 +112,10 @@ bytes() {
 # measured keys. vim types in insert mode and deletes in normal mode.
 measure_bytes() {
   local name="$1"
-  local scroll=(C-z) delete=(C-y) insert=- leave=- endkey=End repaint=WINCH
+  local scroll=(C-z) delete=(C-y) insert=- leave=- endkey=End repaint=WINCH bottom="C-q C-x"
   case "$name" in
-    vim) scroll=(C-e) delete=(d d) insert=i leave=Escape ;;
-    nano) scroll=(M-Down) delete=(C-k) ;;
+    vim) scroll=(C-e) delete=(d d) insert=i leave=Escape bottom=L ;;
+    nano) scroll=(M-Down) delete=(C-k) bottom=- ;;  # no key for the window's last row
     jstar) repaint=C-] ;;
   esac
   # To line 5, column 31 (the editors start on line 1).
@@ -133,6 +134,9 @@ measure_bytes() {
   [ "$leave" != - ] && T send-keys -t "$name" "$leave" && settle "$name"
   bytes "$name" down - Down
   bytes "$name" repaint - "$repaint"
+  # Down on the window's last row scrolls the text a line: the way one
+  # usually scrolls. Each try starts on that row again.
+  if [ "$bottom" != - ]; then bytes "$name" scrolldown "$bottom" Down; fi
 }
 
 # cpu NAME: the fixed cost of one key (a Right and a Left, 20 each, 10 a
@@ -203,9 +207,10 @@ for name in "${editors[@]}"; do
   result["idlecpu,$name"]="$(awk -v r="$(($(runtime "$pid") - ${r0[$name]}))" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", r / 1e7 / (b - a) }')"
 done
 
-rows=(scroll delete typemid typeend down repaint keycpu heldcpu wakeups idlecpu)
+rows=(scrolldown scroll delete typemid typeend down repaint keycpu heldcpu wakeups idlecpu)
 declare -A label=(
-  [scroll]="bytes: scroll one line (^Z)" [delete]="bytes: delete a line (^Y)"
+  [scrolldown]="bytes: Down on the last row" [scroll]="bytes: scroll one line (^Z)"
+  [delete]="bytes: delete a line (^Y)"
   [typemid]="bytes: type a character mid-line" [typeend]="bytes: type at the end of a line"
   [down]="bytes: line down" [repaint]="bytes: full repaint" [keycpu]="CPU for one key, ms"
   [heldcpu]="CPU, Down held 30/s for 5 s, ms" [wakeups]="idle: wake-ups per second"
