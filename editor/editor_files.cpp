@@ -152,19 +152,10 @@ std::string FileBytes(const Interface& api, const EditorControlBlock& cb, std::s
   return bytes;
 }
 
-// Writes all of `bytes`, in as many DOS writes as it takes.
+// Writes all of `bytes`.
 bool WriteAll(platform::Dos& dos, uint16_t handle, std::string_view bytes) {
-  constexpr size_t kChunk = 0x8000;
-  for (size_t at = 0; at < bytes.size(); at += kChunk) {
-    const auto count = static_cast<uint16_t>(std::min(kChunk, bytes.size() - at));
-    uint16_t transferred = 0;
-    if (dos.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data() + at), count, transferred) !=
-            platform::dos_error::kNone ||
-        transferred != count) {
-      return false;
-    }
-  }
-  return true;
+  size_t written = 0;
+  return dos.WriteAll(handle, bytes, written) == platform::dos_error::kNone && written == bytes.size();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -614,6 +615,21 @@ std::optional<Dos::LeftCopy> Dos::NewestLeftCopy(std::string_view dosPath) const
     look(home, false);
   }
   return newest;
+}
+
+uint16_t Dos::WriteAll(uint16_t handle, std::string_view bytes, size_t& written) {
+  constexpr size_t kChunk = 0x8000;
+  written = 0;
+  while (written < bytes.size()) {
+    const auto count = static_cast<uint16_t>(std::min(kChunk, bytes.size() - written));
+    uint16_t transferred = 0;
+    const uint16_t error =
+        Write(handle, reinterpret_cast<const uint8_t*>(bytes.data() + written), count, transferred);
+    written += transferred;
+    if (error != dos_error::kNone) return error;
+    if (transferred < count) break;
+  }
+  return dos_error::kNone;
 }
 
 bool Dos::IsSpecialFile(std::string_view dosPath) const {

@@ -138,6 +138,9 @@ class Dos {
   // 3Fh / 40h. `transferred` is the count actually moved.
   uint16_t Read(uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& transferred);
   uint16_t Write(uint16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& transferred);
+  // All of `bytes`, in as many writes as they take; `written` gets how many
+  // went. The first error, or none; a short write stops it without one.
+  uint16_t WriteAll(uint16_t handle, std::string_view bytes, size_t& written);
   uint16_t Close(uint16_t handle);    // 3Eh
   // 68h. Flushes a file to the disk; on the printer handle it hands the
   // print job over and fails (write fault) when it reached no printer.

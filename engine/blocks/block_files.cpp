@@ -136,16 +136,8 @@ DosResult WriteBlockTo(Engine& e, uint16_t handle, bool& complete) {
   const size_t endByte = form.endByte && file ? 1 : 0;
   if (endByte != 0) bytes += static_cast<char>(ascii::kCtrlZ);
   platform::Dos& dos = e.machine.dos;
-  constexpr size_t kChunk = 0x8000;
   size_t done = 0;
-  uint16_t error = platform::dos_error::kNone;
-  while (done < bytes.size()) {
-    const auto count = static_cast<uint16_t>(std::min(kChunk, bytes.size() - done));
-    uint16_t transferred = 0;
-    error = dos.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data() + done), count, transferred);
-    done += transferred;
-    if (error != platform::dos_error::kNone || transferred < count) break;
-  }
+  const uint16_t error = dos.WriteAll(handle, bytes, done);
   const bool keep = error == platform::dos_error::kNone && done + endByte >= bytes.size();
   const uint16_t closeError = keep ? dos.Close(handle) : dos.Discard(handle);
   complete = keep && closeError == platform::dos_error::kNone;
