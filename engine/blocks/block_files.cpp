@@ -8,7 +8,6 @@
 // and is offered again by the next prompt.
 #include "engine/blocks/block_files.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
