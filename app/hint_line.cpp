@@ -58,14 +58,25 @@ void ShowHintLine(Application& app) {
 
 namespace {
 
-// Keeps the recovery copy up to date: looks at the time only when a key was
-// taken or a copy is due, and has the host wake the program when it is.
-void KeepRecoveryCopy(Application& app) {
-  const uint64_t keys = app.machine.probes.keysTaken;
-  const bool typed = keys != app.keysSeen;
-  if (!typed && !app.recovery.Pending()) return;
-  app.keysSeen = keys;
-  const int32_t now = RecoveryTiming::Hundredths(app.machine.dos.GetTime());
+std::string TimeText(const platform::TimeOfDay& now) {
+  std::string text = " ";
+  AppendTwoDigits(text, now.hours);
+  text += ':';
+  AppendTwoDigits(text, now.minutes);
+  text += ' ';
+  return text;
+}
+
+void ShowTime(Application& app, const platform::TimeOfDay& now) {
+  std::string time = TimeText(now);
+  if (time == app.lastTimeText) return;
+  editor::EditorWriteAt(app.api, kClockColumn, kHintRow, std::string(kMessageAttribute) + time);
+  app.lastTimeText = std::move(time);
+}
+
+// Keeps the recovery copy up to date at `now`, `typed` when a key was taken
+// since the last look, and has the host wake the program when a copy is due.
+void KeepRecoveryCopy(Application& app, int32_t now, bool typed) {
   if (typed && editor::EditorUnsaved(app.api, app.instance)) app.recovery.Changed(now);
   const std::optional<int32_t> until = app.recovery.Until(now);
   if (!until) return;
@@ -77,32 +88,33 @@ void KeepRecoveryCopy(Application& app) {
   app.recovery.Written(now);
 }
 
+// A busy program polls thousands of times a second: while a copy waits to
+// be written its time is looked at on every this many of its polls (and on
+// every poll of a program waiting for a key, between which the host sleeps).
+constexpr uint16_t kBusyRecoveryLook = 64;
+
 }  // namespace
 
 void OnEditorEvent(Application& app, uint16_t kind, uint16_t lockBits) {
-  KeepRecoveryCopy(app);
-  if (app.clockCounter > app.clockInterval) {
-    app.clockCounter = 0;
-    std::string time = FormatTime(app);
-    if (time != app.lastTimeText) {
-      editor::EditorWriteAt(app.api, kClockColumn, kHintRow, std::string(kMessageAttribute) + time);
-      app.lastTimeText = std::move(time);
-    }
-  } else {
-    ++app.clockCounter;
+  const bool clockDue = app.clockCounter > app.clockInterval;
+  app.clockCounter = clockDue ? 0 : static_cast<uint16_t>(app.clockCounter + 1);
+  const uint64_t keys = app.machine.probes.keysTaken;
+  const bool typed = keys != app.keysSeen;
+  app.keysSeen = keys;
+  const bool recovery =
+      typed || (app.recovery.Pending() &&
+                (app.machine.keyboard.Waiting() || app.clockCounter % kBusyRecoveryLook == 0));
+  if (clockDue || recovery) {
+    const platform::TimeOfDay now = app.machine.dos.GetTime();
+    // Every read of the time shows it too: the host takes the clock as read
+    // (and stops looking out for the minute's turn) whoever read it.
+    ShowTime(app, now);
+    if (recovery) KeepRecoveryCopy(app, RecoveryTiming::Hundredths(now), typed);
   }
   if (kind == engine::EV_LOCKS_CHANGED) ShowLockIndicators(app, lockBits);
 }
 
-std::string FormatTime(Application& app) {
-  const platform::TimeOfDay now = app.machine.dos.GetTime();
-  std::string text = " ";
-  AppendTwoDigits(text, now.hours);
-  text += ':';
-  AppendTwoDigits(text, now.minutes);
-  text += ' ';
-  return text;
-}
+std::string FormatTime(Application& app) { return TimeText(app.machine.dos.GetTime()); }
 
 void ShowLockIndicators(Application& app, uint16_t flags) {
   std::string text(kMessageAttribute);

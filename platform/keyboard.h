@@ -23,6 +23,8 @@ class Keyboard {
   // The text of the paste whose mark ReadKey returned last; empty once taken,
   // or when another key came since.
   std::string TakePaste();
+  // The program waits for a key (a Wait lives).
+  bool Waiting() const { return waiting_; }
 
   // While one lives, the program's polls (01h) are a wait for a key: the
   // host hears so (ScreenView::waiting) and may sleep until one comes.

@@ -80,5 +80,20 @@ TEST(RecoveryCopyTest, WrittenAfterAPauseAndRemovedAtANormalEnd) {
   EXPECT_FALSE(h.Exists("work/notes.txt.save")) << "no change, no copy";
 }
 
+// The time the recovery copy looks at is shown on the hint line too: the
+// terminal host takes any read of the clock as the hint line's, so a new
+// minute read for the copy must not stay off the screen.
+TEST(RecoveryCopyTest, TheTimeItReadsIsShown) {
+  Harness h;
+  h.WriteFile("work/notes.txt", "text\r\n");
+  // (Stopped soon after the script: the hint line's own reading of the
+  // clock comes only every 2502nd poll.)
+  EXPECT_THROW(h.RunApp({"notes.txt"}, "<time:10:00>x<time:10:01><idle:50>",
+                        [&h](platform::Machine&) { h.AppHost().pollsAfterEnd = 5; }),
+               ScriptEnded);
+  EXPECT_TRUE(h.Exists("work/notes.txt.save"));
+  EXPECT_EQ(h.AppRow(24).substr(65, 5), "10:01") << h.AppRow(24);
+}
+
 }  // namespace
 }  // namespace vell::app
