@@ -413,23 +413,37 @@ TEST(SearchQuestion, TheCursorWaitsInTheLastColumn) {
   h.EndTestRun();
 }
 
+// 40 lines of "X line", X = `first`: the text of the no-ask replace tests.
+std::string FortyLines(char first) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::string(1, first) + " line\r\n";
+  return text;
+}
+
+// Runs a no-ask replace of every "a" by "b" over FortyLines('a'), then the
+// keys `after`; gives `probe` as it stood at each keyboard poll while
+// `keysLeft` keys were left.
+std::vector<uint64_t> ProbeNoAskReplace(Harness& h, const std::string& after, size_t keysLeft,
+                                        const uint64_t& probe) {
+  h.SetText(FortyLines('a'));
+  std::vector<uint64_t> seen;
+  h.api.applicationEventProc = h.machine->procedures.Register([&, keysLeft](uint16_t, uint16_t) -> uint32_t {
+    if (h.host.KeysLeft() == keysLeft) seen.push_back(probe);
+    return 0;
+  });
+  h.Run(ReplaceKeys("a", "b", "GN") + after);
+  h.api.applicationEventProc = {};  // it would outlive `seen`
+  return seen;
+}
+
 // A key typed during a no-ask replace switches its screen updates off; the
 // key waits and runs as a command afterwards.
 TEST(SearchQuestion, NoAskSkipsTheScreenWhileKeysWait) {
   Harness h;
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "a line\r\n";
-  h.SetText(text);
   // Video cells stored, seen at each keyboard poll while 'z' and ^K^D wait:
   // from the replace's first key test to the loop reading 'z'.
-  std::vector<uint64_t> stored;
-  h.api.applicationEventProc = h.machine->procedures.Register([&](uint16_t, uint16_t) -> uint32_t {
-    if (h.host.KeysLeft() == 3) stored.push_back(h.machine->probes.videoCellsStored);
-    return 0;
-  });
-  h.Run(ReplaceKeys("a", "b", "GN") + "z^K^D");
-  std::string after;
-  for (int i = 0; i < 40; ++i) after += "b line\r\n";
+  const std::vector<uint64_t> stored = ProbeNoAskReplace(h, "z^K^D", 3, h.machine->probes.videoCellsStored);
+  std::string after = FortyLines('b');
   after.insert(after.size() - 8 + 1, "z");
   EXPECT_EQ(h.Text(), after);
   ASSERT_GE(stored.size(), 2u);
@@ -442,20 +456,11 @@ TEST(SearchQuestion, NoAskSkipsTheScreenWhileKeysWait) {
 // window has, for 40 matches on 40 rows.
 TEST(SearchQuestion, NoAskDrawsTheWindowOnceWhenItEnds) {
   Harness h;
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "a line\r\n";
-  h.SetText(text);
-  std::vector<uint64_t> stored;
-  h.api.applicationEventProc = h.machine->procedures.Register([&](uint16_t, uint16_t) -> uint32_t {
-    if (h.host.KeysLeft() == 2) stored.push_back(h.machine->probes.rowsDrawn);
-    return 0;
-  });
-  h.Run(ReplaceKeys("a", "b", "GN") + "<idle:1000>^K^D");  // no key waits while it runs
-  std::string after;
-  for (int i = 0; i < 40; ++i) after += "b line\r\n";
-  EXPECT_EQ(h.Text(), after);
-  ASSERT_GE(stored.size(), 2u);
-  EXPECT_LE(stored.back() - stored.front(), 22u);
+  // No key waits while it runs.
+  const std::vector<uint64_t> drawn = ProbeNoAskReplace(h, "<idle:1000>^K^D", 2, h.machine->probes.rowsDrawn);
+  EXPECT_EQ(h.Text(), FortyLines('b'));
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_LE(drawn.back() - drawn.front(), 22u);
 }
 
 // Near the end of the room: the low-space warning, then the replacement
