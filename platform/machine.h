@@ -60,6 +60,9 @@ class Machine {
   // printing and typing follow it.
   const TextForm newFileForm;
   TextForm textForm;
+  // On: a no-ask replace of every match makes the replacements it can in
+  // one pass. Tests turn it off to hold the two ways against each other.
+  bool onePassReplace = true;
 
   size_t ArgumentCount() const { return arguments_.size(); }
   const std::string& Argument(size_t index) const { return arguments_.at(index); }

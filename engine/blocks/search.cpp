@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "engine/ascii.h"
+#include "engine/blocks/replace_all.h"
 #include "engine/blocks/search_match.h"
 #include "engine/dispatch.h"
 #include "engine/screen.h"
@@ -292,6 +293,7 @@ void RunSearch(Engine& e) {
   // that a replacement is never searched or replaced again in either
   // direction.
   std::optional<WorkOffset> fence;
+  const bool onePass = CanReplaceInOnePass(e);
   auto reach = [&e](const SearchHit& h) {
     return std::max<uint32_t>(h.end, Wide(WorkOffset{h.start}) + ReplacedLength(e, WorkOffset{h.start}));
   };
@@ -312,6 +314,7 @@ void RunSearch(Engine& e) {
         continue;
       }
       c = *next;
+      if (onePass) c = ReplaceInOnePass(e, c);
     }
     if (global) continue;
     if (--wa.searchCount != 0) continue;

@@ -5,6 +5,7 @@
 #include "engine/text/line_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/ascii.h"
 #include "engine/screen.h"
@@ -397,20 +398,23 @@ void RetabLine(Engine& e, Column changed) {
 
 std::optional<WorkOffset> NextLine(Engine& e, WorkOffset p) {
   const WorkOffset end = e.TextEnd();
-  for (WorkOffset q = p; q < end; ++q) {
-    if (e.At(q) == ascii::kLf) return q + 1;
-  }
-  return std::nullopt;
+  if (p >= end) return std::nullopt;
+  const uint16_t n = end - p;
+  const uint8_t* from = e.Span(p, n);
+  const void* lf = std::memchr(from, ascii::kLf, n);
+  if (!lf) return std::nullopt;
+  return p + static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - from + 1);
 }
 
 // The line start after the last LF in the text before `limit`, which lies
 // beyond the text start; the text start when there is none.
 WorkOffset LineStartBefore(Engine& e, WorkOffset limit) {
-  for (WorkOffset q = limit; q > kTextStart;) {
-    --q;
-    if (e.At(q) == ascii::kLf) return q + 1;
-  }
-  return kTextStart;
+  if (limit <= kTextStart) return kTextStart;
+  const uint16_t n = limit - kTextStart;
+  const uint8_t* from = e.Span(kTextStart, n);
+  const void* lf = memrchr(from, ascii::kLf, n);
+  if (!lf) return kTextStart;
+  return kTextStart + static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - from + 1);
 }
 
 std::optional<WorkOffset> PrevLine(Engine& e, WorkOffset lineStart) {

@@ -11,9 +11,6 @@ namespace vell::engine {
 
 namespace {
 
-// Free bytes below which every insertion warns.
-constexpr int32_t kLowSpace = 500;
-
 
 // The new value of a position `pos` after `d` bytes were inserted (d > 0) or
 // removed (d < 0) at `p`. A position at p stays; one after it moves with the

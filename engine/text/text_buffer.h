@@ -9,6 +9,9 @@
 
 namespace vell::engine {
 
+// Free bytes below which every insertion warns.
+constexpr int32_t kLowSpace = 500;
+
 // Offsets are WorkArea offsets. The Pre: conditions are checked in every
 // build (ContractViolation).
 // Pre: kTextStart <= p <= TextEnd() <= textLimit + 1.
