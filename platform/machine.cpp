@@ -29,12 +29,12 @@ FarPtr StaticArea::Place(const void* data, uint16_t size) {
   return p;
 }
 
-Machine::Machine(Host& host, std::vector<std::string> arguments, DosConfig dosConfig)
-    : host(host),
-      video(memory, host, probes),
-      keyboard(memory, host, video, probes),
-      dos(host, std::move(dosConfig)),
-      console(video, keyboard, host),
+Machine::Machine(Host& theHost, std::vector<std::string> arguments, DosConfig dosConfig)
+    : host(theHost),
+      video(memory, theHost, probes),
+      keyboard(memory, theHost, video, probes),
+      dos(theHost, std::move(dosConfig)),
+      console(video, keyboard, theHost),
       statics(memory),
       newFileForm(dosConfig.newFileForm),
       arguments_(std::move(arguments)) {

@@ -42,7 +42,7 @@ class Machine {
  public:
   // `arguments` are the command-line arguments after the program name, as
   // the host gives them; they reach the program in DOS form ('/' -> '\').
-  Machine(Host& host, std::vector<std::string> arguments = {},
+  Machine(Host& theHost, std::vector<std::string> arguments = {},
           DosConfig dosConfig = DosConfig::FromEnvironment());
 
   Host& host;

@@ -669,18 +669,18 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     std::vector<std::pair<Pen, long>> extra;  // per pen left: what the same frame costs more from it
     long bestScore = -1;
     for (size_t i = 0; i < ways.size(); ++i) {
-      const Pen& left = ways[i].ink.pen;
-      auto known = std::find_if(extra.begin(), extra.end(), [&](const auto& e) { return e.first == left; });
+      const Pen& leftPen = ways[i].ink.pen;
+      auto known = std::find_if(extra.begin(), extra.end(), [&](const auto& e) { return e.first == leftPen; });
       if (known == extra.end()) {
         long more = 0;
-        if (!(left == ink_.pen) && ways[i].ink.penKnown) {
+        if (!(leftPen == ink_.pen) && ways[i].ink.penKnown) {
           std::vector<Drawing> again;
           Ink from = ink_;
-          from.pen = left;
+          from.pen = leftPen;
           Ways(from, picture, again);
           more = static_cast<long>(again[smallest(again)].bytes.size()) - static_cast<long>(here);
         }
-        extra.emplace_back(left, more);
+        extra.emplace_back(leftPen, more);
         known = extra.end() - 1;
       }
       const long score = static_cast<long>(ways[i].bytes.size()) + known->second;

@@ -383,7 +383,9 @@ void RetabLine(Engine& e, Column changed) {
     uint16_t fill = 0;
     // Refused only when the caller skipped LineHasRoom: the tab then keeps
     // less fill, and no character is lost.
-    while (fill < TabFill(c) && LineInsertAt(e, c + fill + 1)) line[c + ++fill] = ascii::kNul;
+    while (fill < TabFill(c) && LineInsertAt(e, static_cast<uint16_t>(c + fill + 1))) {
+      line[c + ++fill] = ascii::kNul;
+    }
     filled = filled && fill == TabFill(c);
     c = static_cast<uint16_t>(c + fill);
   }

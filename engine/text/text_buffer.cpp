@@ -21,7 +21,7 @@ template <typename Offset>
 Offset Moved(Offset pos, Offset p, int32_t d) {
   if (pos <= p) return pos;
   if (d < 0 && pos - p < -d) return p;
-  return static_cast<Offset>(pos + d);
+  return Offset{static_cast<uint16_t>(pos + d)};
 }
 
 // The positions of the error list behind `auxBlock`; a null pointer is the

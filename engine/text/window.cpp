@@ -175,7 +175,8 @@ void DrawRow(Engine& e, uint8_t row, WorkOffset p) {
     if (image.TextFull()) break;
     const uint8_t attribute = TextAttribute(e, q);
     if (b == ascii::kTab) {
-      for (const uint16_t stop = (column / 8 + 1) * 8; column < stop && !image.TextFull(); ++column) {
+      const uint16_t stop = static_cast<uint16_t>((column / 8 + 1) * 8);
+      for (; column < stop && !image.TextFull(); ++column) {
         if (column >= wa.leftColumn) image.Put(ascii::kSpace, attribute);
       }
     } else {

@@ -29,8 +29,8 @@ void FinishAndOpenMessageRow(Engine& e);
 
 // A piece of a message: text as written, or a file name shown upper-cased.
 struct MessagePart {
-  MessagePart(const char* text) : text(text) {}
-  MessagePart(std::string_view text, bool upperCase = false) : text(text), upperCase(upperCase) {}
+  MessagePart(const char* chars) : text(chars) {}
+  MessagePart(std::string_view part, bool upper = false) : text(part), upperCase(upper) {}
   std::string_view text;
   bool upperCase = false;
 };

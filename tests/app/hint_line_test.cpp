@@ -90,7 +90,7 @@ TEST(HintLineTest, OtherEventKindsNeverTouchTheIndicators) {
   Harness h;
   ShowHintLine(*h.app);
   OnEditorEvent(*h.app, 1, 0x40);
-  for (uint16_t kind : {0, 2, 0xFFFF}) {
+  for (uint16_t kind : {uint16_t{0}, uint16_t{2}, uint16_t{0xFFFF}}) {
     OnEditorEvent(*h.app, kind, 0x30);
     EXPECT_EQ(LockCells(h), "CL      ") << "kind " << kind;
   }

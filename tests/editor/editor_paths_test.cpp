@@ -108,7 +108,7 @@ TEST_F(WriteAtTest, ATextPastColumn80ContinuesOnTheNextRowAndTheCursorStays) {
 // next read finds it clear. Without snow avoidance the port is not read.
 TEST_F(WriteAtTest, WaitsForTheRetraceOnlyWithSnowAvoidance) {
   platform::Video& video = h.machine->video;
-  for (const uint8_t snowWait : {0xFF, 0x00}) {
+  for (const uint8_t snowWait : {uint8_t{0xFF}, uint8_t{0x00}}) {
     h.api.CurrentEngine().wa.video.snowWait = snowWait;
     while ((video.ReadStatusPort() & 1) != 0) {
     }

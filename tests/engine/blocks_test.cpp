@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   13, true},
         BlockCase{"AMarkerInADeletedBlockStaysInTheText", kFour, 30, 24, 36, true, "^K0^K^Y<Down>^Q0",
                   L0 + L1 + L3, 24, 24, 2, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Copying, Blocks,
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<End>" + Repeat("<Right>", 10) + "^K^C", "0123456789          XY\r\nXY", 20, 22, 0, 20, true},
         BlockCase{"MarkedThenCopiedWithTheKeys", kFour, 12, 0, 0, false, "^K^B<Down>^K^K<Down>^K^C",
                   L0 + L1 + L2 + L1 + L3, 36, 48, 3, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Moving, Blocks,
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         // LF: the line ends stay whole.
         BlockCase{"BoundariesBetweenCrAndLf", kFour, 46, 11, 23, true, "^K^V", L0 + L2 + L3 + L1, 34, 46, 2, 10,
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Deleting, Blocks,
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A block end handed in beyond the text keeps the last line's end.
         BlockCase{"AnEndBeyondTheTextStopsAtItsEnd", kFour, 0, 36, 60, true, "^K^Y", L0 + L1 + L2, 36, 36, 3, 0,
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The block and its visibility travel back to the application and into
 // the next run; markers stay in the work area from one run to the next.

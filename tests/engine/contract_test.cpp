@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "LineIndexToOffset(i): i <= 250"},
         BrokenCall{"DrawRowBeforeTheText", [](Engine& e) { DrawRow(e, 1, kTextStart - 1); },
                    "DrawRow(row, p): kTextStart <= p"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Entered without a run, an empty text has no line end to stand on.
 TEST(BrokenContractOutsideARun, TheCursorNeedsTheRunsLineEnd) {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the text behind them is as far right as the cursor goes.
         MoveCase{"EndOfTextBehindLoneCr", "a\r" + std::string(300, 'x'), 0, "<Ctrl-PgDn>",
                  {0, 248, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The window's rows after moves that scroll it by hardware: each text row
 // must show its own line, the cursor row included. The idle polls let the

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteLastLineLeavesItEmpty", "ab\r\ncd", 5, "^Y", "ab\r\n", 1, 0},
         EditCase{"RestoreLine", "abc", 1, "xy^Q^L", "abc", 0, 3},
         EditCase{"RestoreLineAfterStore", "abc\r\nd", 0, "x<Down><Up>y^Q^L", "xabc\r\nd", 0, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Each text row of the window, from its first column up to the last column
 // that shows text.

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FetchCase{"TabAtTheStart", "\t\tZ", "\t~~~~~~~\t~~~~~~~Z ", 4},
                       FetchCase{"LoneCrHidesTheRest", "ab\rcd\r\nnext", "ab    ", 3},
                       FetchCase{"EmptyLine", "\r\nnext", "   ", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct LongCase {
   const char* name;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"OfTabsWiderThan248", std::string(240, 'x') + "\t" + std::string(10, 'y'), true,
                                std::string(240, 'x') + "\t"},
                       LongCase{"Of300Columns", std::string(300, 'z'), true, std::string(242, 'z')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // A too-long line that cannot be broken for lack of room is loaded as the
 // columns that fit, once: it is shown, refuses edits, and is never stored
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomCase{"TabOverTheLastCharacter", std::string(247, 'x'), 246, '\t', 1, true, true},
                       RoomCase{"TabOverAnEarlierCharacter", std::string(247, 'x'), 240, '\t', 1, true, false},
                       RoomCase{"InsertBeyondTheContent", "abc", 200, 'z', 1, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(LineBuffer, AnInsertionNeverPushesACharacterOut) {
   CursorLine full(kFull);
@@ -456,7 +456,7 @@ TEST(LineBuffer, ReTabbingFromTheFirstWrongColumnEqualsReTabbingAll) {
     for (uint16_t c = 0; c <= kLastCursorColumn; ++c) {
       if (line[c] != '\t') continue;
       uint16_t filled = 0;
-      while (filled < 7 - c % 8 && LineInsertAt(e, c + filled + 1)) line[c + ++filled] = 0;
+      while (filled < 7 - c % 8 && LineInsertAt(e, static_cast<uint16_t>(c + filled + 1))) line[c + ++filled] = 0;
       c = static_cast<uint16_t>(c + filled);
     }
   };

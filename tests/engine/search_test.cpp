@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                    261, FindKeys("ab", "B") + "<Esc>", "top\r\n" + std::string(242, 'x') + "\r\nab" + std::string(10, 'y') + "\r\nend",
                    249, kTooLong.c_str(), 0, 0, false},
         SearchCase{"EmptyGlobalFind", "ab ab", 3, FindKeys("", "G"), "ab ab", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Replace, Search,
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"SoundAlikeBackwardNotIntoAReplacement", "SMIT SMIT", 0, ReplaceKeys("SMITHHH", "X", "BGSN"), "SMIT X", 5},
         SearchCase{"SoundAlikeNotPastTheBlock", "xSMIT yz", 0, ReplaceKeys("SMITHH", "Q", "LSN"), "xQ yz", 2, "", 1, 5},
         SearchCase{"TypedAheadRunsAfterwards", "a a\r\na", 0, ReplaceKeys("a", "b", "GN") + "z", "b b\r\nbz", 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 
 // The question: "Replace (Y/N): " with Y and N in the normal attribute, and

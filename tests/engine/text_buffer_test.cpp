@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"DeleteAroundTheMarkerPutsItAtTheDeletion", false, 8, 5, 10, 8},
                       MoveCase{"DeleteEndingJustBeforeTheMarkerMovesItDown", false, 5, 5, 10, 5},
                       MoveCase{"DeleteFromTheTextStartKeepsItInTheText", false, 0, 30, 10, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(TextChange, EveryPositionFollowsAnInsertionAndADeletion) {
   SetAll(p + 1);
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpaceCase{"FiveHundredLeft", 510, 10, "", false},
                       SpaceCase{"FourHundredNinetyNineLeft", 510, 11, "WARNING: 499 byte(s) left", true},
                       SpaceCase{"NothingLeft", 20, 20, "WARNING: 0 byte(s) left", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(TextChange, AnInsertionWithoutRoomChangesNothing) {
   SetAll(p + 5);

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Window, Rendering,
                                            RenderingCase{"OnTheLeadingTab", 118},
                                            RenderingCase{"BeforeTheBareLf", 124},
                                            RenderingCase{"AfterTheBareLf", 127}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Window, ANulIsTabFillOnlyInTheCursorRow) {
   Harness h;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Window, BlockHighlight,
                                            BlockCase{"CursorInside", 1, true},
                                            BlockCase{"CursorOnItsLastLine", 2, true},
                                            BlockCase{"Hidden", 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct TrimmedBoundaryCase {
   const char* name;
@@ -143,7 +143,7 @@ TEST_P(TrimmedBoundary, TheRowShowsTheBlockAsTheStoredLineHasIt) {
 INSTANTIATE_TEST_SUITE_P(Window, TrimmedBoundary,
                          ::testing::Values(TrimmedBoundaryCase{"EndInTheBlanks", 1, 3, "NBBN"},
                                            TrimmedBoundaryCase{"BeginInTheBlanks", 3, 7, "NNNB"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A run on 60 numbered lines with the cursor on `line`, the window drawn,
 // and no event procedure, so that the probes count the window alone.
@@ -221,7 +221,7 @@ TEST_P(ClosingTheCursorRow, KeepsTheRowsThePassHasNotReached) {
 INSTANTIATE_TEST_SUITE_P(Window, ClosingTheCursorRow,
                          ::testing::Values(CloseRowCase{"DeleteLine", DeleteLine, 0, 2},
                                            CloseRowCase{"JoinByDeleteWord", DeleteWord, 3, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The redraw pass has drawn only row 1 when the cursor moves down from the
 // last cursor row: the rows it has not reached scroll up into row 1.

@@ -217,7 +217,7 @@ std::string PasteToken(uint8_t p, uint8_t q) {
     text.assign(static_cast<size_t>(q) * (p % 16 == 0 ? 300 : 2), 'p');  // up to 76 500 bytes
     if (text.empty()) text = "p";
   } else {
-    for (int i = 1 + p % 9; i > 0; --i) text += kPieces[(q + i * 7) % std::size(kPieces)];
+    for (int i = 1 + p % 9; i > 0; --i) text += kPieces[static_cast<size_t>(q + i * 7) % std::size(kPieces)];
   }
   static const char kHex[] = "0123456789ABCDEF";
   std::string token = "<paste:";
@@ -396,7 +396,7 @@ void CheckRun(app::Application& app, RunRecord& record) {
     for (int n = 0; n < 20000 && at + 6 <= platform::Memory::kSize; ++n, at += 6) {
       const uint8_t* r = app.machine.memory.At(at, 6);
       if (r[0] != 1) break;
-      inside("an error position", r[1] | r[2] << 8);
+      inside("an error position", static_cast<uint32_t>(r[1] | r[2] << 8));
       if (r[5] != 1) break;
     }
   }
@@ -435,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Drive drive;
   Input in(data, size);
   const uint8_t flags = in.Byte();
-  const uint32_t seed = in.Byte() | in.Byte() << 8;
+  const uint32_t seed = static_cast<uint32_t>(in.Byte() | in.Byte() << 8);
   const uint8_t lengthByte = in.Byte();
   const std::string text = MakeText(flags, seed, lengthByte);
   const std::string script = MakeScript(in, text, flags & kRawText);

@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"DownOne", false, 1, " cde"},
                       ScrollCase{"DownTwo", false, 2, "  cd"},
                       ScrollCase{"DownZeroClears", false, 0, "    "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(VideoTest, FortyColumnModesUseEightyBytesPerRow) {
-  for (uint8_t mode : {0, 1}) {
+  for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     video.SetMode(mode);
     EXPECT_EQ(video.Columns(), 40);

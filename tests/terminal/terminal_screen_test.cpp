@@ -677,6 +677,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       static constexpr uint8_t kCommon[] = {0x17, 0x17, 0x17, 0x1E, 0x70, 0x07, 0x0F, 0x01, 0x00};
       return random() % 8 == 0 ? static_cast<uint8_t>(random()) : kCommon[random() % std::size(kCommon)];
     };
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     auto cell = [&](int row, int column) { return screen.cells.data() + (row * screen.view.columns + column) * 2; };
     int top = 0, left = 0;
     for (int step = 0; step < 400; ++step) {
@@ -691,7 +692,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       if (c.resize && random() % 15 == 0) {
         // The terminal keeps what it showed, cut or padded: the new frame
         // must draw everything again.
-        const int rows = 10 + random() % 20, columns = 30 + random() % 70;
+        const int rows = 10 + below(20), columns = 30 + below(70);
         renderer.SetTerminalSize(rows, columns);
         terminal = ModelTerminal(rows, columns);
         terminal.bce = c.bce;
@@ -700,15 +701,15 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
       const int width = screen.view.columns;
       switch (random() % 6) {
         case 0: {  // cells anywhere
-          for (int e = random() % 40; e > 0; --e) {
-            uint8_t* at = cell(random() % 25, random() % width);
+          for (int e = below(40); e > 0; --e) {
+            uint8_t* at = cell(below(25), below(width));
             at[0] = static_cast<uint8_t>(random());
             at[1] = attribute();
           }
           break;
         }
         case 1: {  // a row of text, the rest of it blank
-          const int row = random() % 25, length = random() % width;
+          const int row = below(25), length = below(width);
           const uint8_t a = attribute();
           for (int col = 0; col < width; ++col) {
             cell(row, col)[0] = col < length ? static_cast<uint8_t>('a' + random() % 26) : ' ';
@@ -718,10 +719,10 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
         }
         case 2:
         case 3: {  // a band of rows scrolls, at the edges one time in three
-          int first = random() % 3 == 0 ? 0 : random() % 25;
-          int last = random() % 3 == 0 ? 24 : first + random() % (25 - first);
+          int first = random() % 3 == 0 ? 0 : below(25);
+          int last = random() % 3 == 0 ? 24 : first + below(25 - first);
           if (first == last) break;
-          const int lines = 1 + random() % std::min(3, last - first);
+          const int lines = 1 + below(std::min(3, last - first));
           const bool up = random() % 2;
           const uint8_t fill = attribute();
           const size_t bytes = size_t{static_cast<size_t>(width)} * 2;
@@ -742,7 +743,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
           break;
         }
         case 4: {  // a character typed or deleted: the tail shifts, the last cell stays
-          const int row = random() % 25, at = random() % (width - 1), n = 1 + random() % 3;
+          const int row = below(25), at = below(width - 1), n = 1 + below(3);
           uint8_t* line = cell(row, 0);
           if (random() % 2) {
             std::memmove(line + (at + n) * 2, line + at * 2, std::max(0, width - 1 - at - n) * 2);
@@ -754,14 +755,14 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
           break;
         }
         default: {  // a run of blanks
-          const int row = random() % 25, at = random() % width, n = 1 + random() % (width - at);
+          const int row = below(25), at = below(width), n = 1 + below(width - at);
           const uint8_t a = attribute();
           for (int col = at; col < at + n; ++col) cell(row, col)[0] = random() % 2 ? ' ' : 0, cell(row, col)[1] = a;
           break;
         }
       }
       if (random() % 3 == 0) {
-        screen.Cursor(random() % 25, random() % width);
+        screen.Cursor(below(25), below(width));
       } else {  // a step, as typing and cursor keys move it
         screen.Cursor(std::clamp<int>(screen.view.cursorRow + static_cast<int>(random() % 3) - 1, 0, 24),
                       std::clamp<int>(screen.view.cursorColumn + static_cast<int>(random() % 5) - 2, 0, width - 1));
