@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Measures find and replace in the real editor, in a detached 80x25 tmux
-# pane: a global no-ask replace of every "e" by "ee" in a 57 KB text of
-# English-like lines, and a find of a string that the full 64,252-byte text
-# does not hold. For each: the wall time from the last key to the finished
-# screen, the CPU the process used (/proc/PID/stat and schedstat), and the
-# bytes sent to the terminal (tmux pipe-pane; for vell also VELL_BYTE_LOG).
-# The same replace-all in vim and nano (when installed) for comparison.
-# Usage: bench/search_bench.sh [path/to/vell]
+# Measures find and replace in the real editor beside jstar, vim and nano
+# (those that are installed), each in a detached 80x25 tmux pane on the same
+# text: a replace of every "e" by "ee" without questions in a 57 KB text of
+# English-like lines, the replace back ("ee" by "e", a text that shrinks),
+# and a find of a string that the full 64,252-byte text does not hold. For
+# each: the wall time from the last key to the finished screen, the CPU the
+# process used for it (/proc/PID/schedstat) and the bytes it sent to the
+# terminal (tmux pipe-pane). Prints one table of medians over the rounds,
+# vell's figures also as a ratio to the best peer's.
+# Not a test: it prints figures and judges nothing.
+# Usage: bench/search_bench.sh [path/to/vell] (BENCH_ROUNDS, default 5)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 vell="$(realpath "${1:-$top/build/vell}")"
+rounds="${BENCH_ROUNDS:-5}"
 command -v tmux >/dev/null || { echo "tmux is needed (scripts/setup installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -40,127 +44,183 @@ english() {  # english BYTES SEED
   }'
 }
 
+# One server for the whole run, held by a session of its own: a server
+# killed and at once reached again may be gone by then.
 T -f /dev/null new-session -d -s keep -x 80 -y 25 "exec sleep 3600"
+mkdir -p "$work/home"
 
 english 57000 1 >"$work/replace.txt"
+sed 's/e/ee/g' "$work/replace.txt" >"$work/shrink.txt"
 english 64252 2 >"$work/full.txt"
 matches="$(tr -cd e <"$work/replace.txt" | wc -c)"
-echo "replace text: $(wc -c <"$work/replace.txt") bytes, $matches e's; find text: $(wc -c <"$work/full.txt") bytes"
+echo "replace text: $(wc -c <"$work/replace.txt") bytes, $matches e's; shrink text: $(wc -c <"$work/shrink.txt") bytes;" \
+  "find text: $(wc -c <"$work/full.txt") bytes; $rounds rounds"
 
-hz="$(getconf CLK_TCK)"
+editors=(vell)
+for peer in jstar vim nano; do command -v "$peer" >/dev/null && editors+=("$peer"); done
+
 now() { date +%s.%N; }
 screen() { T capture-pane -p -t bench; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-runtime() { [ -r "/proc/$1/schedstat" ] && awk '{ print $1 }' "/proc/$1/schedstat" || echo 0; }
+runtime() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 bytes() { [ -s "$1" ] && wc -c <"$1" || echo 0; }
 
-# start NAME COMMAND...: a fresh pane whose output is copied to $work/NAME.out.
+# start NAME FILE: NAME in a fresh pane on a copy of FILE, its output copied
+# to $work/NAME.out; waits for its first screen. jstar gets a HOME of its
+# own, since it would put the cursor back where it last stood in a file of
+# the same name.
 start() {
   local name="$1"
-  shift
-  # One server for the whole run, held by a session of its own: a server
-  # killed and at once reached again may be gone by then.
+  # A file of its own for each start: an editor ended by killing its pane
+  # may leave a lock or swap file beside the last one.
+  starts=$((starts + 1))
+  local file="edit$starts.txt"
+  cp "$work/$2" "$work/$file"
+  local command=()
+  case "$name" in
+    vell) command=("$vell") ;;
+    vim) command=(vim -u NONE -i NONE -N --noplugin) ;;
+    nano) command=(nano -I) ;;
+    jstar) command=(env HOME="$work/home" jstar) ;;
+  esac
   T kill-session -t bench >/dev/null 2>&1 || true
-  T new-session -d -x 80 -y 25 -c "$work" -s bench "$@"
+  T new-session -d -x 80 -y 25 -c "$work" -s bench env TERM=xterm-256color "${command[@]}" "$file"
   T set-option -t bench status off >/dev/null
   pane="$(T display-message -p -t bench '#{pane_pid}')"
   pid="$(pgrep -P "$pane" -n || echo "$pane")"
   : >"$work/$name.out"
   T pipe-pane -t bench -o "cat >>'$work/$name.out'"
+  wait_screen "$(head -c 12 "$work/$2")"
+  sleep 0.3
 }
 
-# until_screen REGEX: polls the screen; prints the seconds it took from $t0.
-until_screen() {
-  until screen | grep -qE -- "$1"; do sleep 0.005; done
-  awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'
+# wait_screen REGEX (or !REGEX: until the screen no longer matches); at
+# most 20 s.
+wait_screen() {
+  local want="$1" negate=0
+  [ "${want:0:1}" = "!" ] && negate=1 && want="${want:1}"
+  for _ in $(seq 1 4000); do
+    if screen | grep -qE -- "$want"; then [ "$negate" = 0 ] && return 0; else [ "$negate" = 1 ] && return 0; fi
+    sleep 0.005
+  done
+  echo "bench: the screen never came to '$1'" >&2
+  screen >&2
+  exit 1
 }
 
-# measure LABEL NAME REGEX KEY...: sends the keys, waits for the screen,
-# reports wall time, CPU and the bytes sent from the keys on.
+declare -A samples
+starts=0
+
+# measure ROW NAME REGEX KEY...: sends the keys, waits for the screen, adds
+# wall time (ms), CPU (ms) and the bytes sent from the keys on to ROW.
 measure() {
-  local label="$1" name="$2" done_re="$3"
+  local row="$1" name="$2" done_re="$3"
   shift 3
-  sleep 0.5
-  local out0 log0 tick0 ns0
+  sleep 0.3
+  local out0 ns0 t0
   out0="$(bytes "$work/$name.out")"
-  log0="$(bytes "$work/$name.log")"
-  tick0="$(ticks "$pid")"
   ns0="$(runtime "$pid")"
   t0="$(now)"
   T send-keys -t bench "$@"
-  local wall
-  wall="$(until_screen "$done_re")"
+  wait_screen "$done_re"
+  local t1
+  t1="$(now)"
   sleep 0.5  # the last updates reach the terminal
-  local cpu ns sent logged
-  cpu="$(awk -v t=$(( $(ticks "$pid") - tick0 )) -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')"
-  ns="$(awk -v n=$(( $(runtime "$pid") - ns0 )) 'BEGIN { printf "%.3f", n / 1e9 }')"
-  sent="$(( $(bytes "$work/$name.out") - out0 ))"
-  if [ -e "$work/$name.log" ]; then
-    logged=", byte log $(tail -c +"$((log0 + 1))" "$work/$name.log" | awk '{ n += $2; k++ } END { printf "%d bytes in %d updates", n, k }')"
-  else
-    logged=""
-  fi
-  printf '%-34s wall %6.3f s, CPU %s s (stat) %s s (schedstat), %7d bytes sent%s\n' \
-    "$label:" "$wall" "$cpu" "$ns" "$sent" "$logged"
+  samples["$row,wall,$name"]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }') "
+  samples["$row,cpu,$name"]+="$(awk -v n=$(($(runtime "$pid") - ns0)) 'BEGIN { printf "%.2f", n / 1e6 }') "
+  samples["$row,bytes,$name"]+="$(($(bytes "$work/$name.out") - out0)) "
 }
 
-for round in 1 2 3; do
+# type KEYS...: keys sent as they are, then a wait for the screen to take them.
+typed() { T send-keys -t bench "$@"; }
+
+# replace ROW NAME FIND WITH FILE: every FIND by WITH, no questions.
+replace() {
+  local row="$1" name="$2" find="$3" with="$4"
+  start "$name" "$5"
+  case "$name" in
+    vell)
+      typed C-q C-a; wait_screen "Find: "
+      typed -l "$find"; typed Enter; wait_screen "Replace with: "
+      typed -l "$with"; typed Enter; wait_screen "Options: "
+      typed -l gn
+      measure "$row" vell "^│ +Line [0-9]+ +Col" Enter ;;
+    jstar)
+      typed C-q C-a; wait_screen "Find"
+      typed -l "$find"; typed Enter; wait_screen "\(I\)gnore"
+      typed Enter; wait_screen "Replace with"
+      typed -l "$with"; typed Enter; wait_screen "Replace \(Y\)es"
+      measure "$row" jstar "!Replace \(Y\)es" r ;;
+    vim)
+      typed -l ":%s/$find/$with/g"
+      measure "$row" vim "substitutions on" Enter ;;
+    nano)
+      typed M-r; wait_screen "Search \(to replace\)"
+      typed -l "$find"; typed Enter; wait_screen "Replace with"
+      typed -l "$with"; typed Enter; wait_screen "Replace this instance"
+      measure "$row" nano "Replaced [0-9]+ occurrence" a ;;
+  esac
+}
+
+# find_absent NAME: a string the full text does not hold.
+find_absent() {
+  local name="$1"
+  start "$name" full.txt
+  case "$name" in
+    vell)
+      typed C-q C-f; wait_screen "Find: "
+      typed -l qqzzqq; typed Enter; wait_screen "Options: "
+      measure find vell "Search string not found" Enter ;;
+    jstar)
+      typed C-q C-f; wait_screen "Find"
+      typed -l qqzzqq; typed Enter; wait_screen "\(I\)gnore"
+      measure find jstar "Not found" Enter ;;
+    vim)
+      typed -l "/qqzzqq"
+      measure find vim "Pattern not found" Enter ;;
+    nano)
+      typed C-w; wait_screen "Search"
+      typed -l qqzzqq
+      measure find nano "not found" Enter ;;
+  esac
+}
+
+for round in $(seq 1 "$rounds"); do
   echo "-- round $round"
-  # vell: ^Q^A e, ee, options GN.
-  cp "$work/replace.txt" "$work/r.txt"
-  start vell env VELL_BYTE_LOG="$work/vell.log" "$vell" r.txt
-  until screen | grep -q "Line 1 "; do sleep 0.05; done
-  T send-keys -t bench C-q C-a
-  until screen | grep -q "Find: "; do sleep 0.01; done
-  T send-keys -t bench -l e
-  T send-keys -t bench Enter
-  until screen | grep -q "Replace with: "; do sleep 0.01; done
-  T send-keys -t bench -l ee
-  T send-keys -t bench Enter
-  until screen | grep -q "Options: "; do sleep 0.01; done
-  T send-keys -t bench -l gn
-  measure "vell replace all e -> ee" vell "^│ +Line [0-9]+ +Col" Enter
-  T send-keys -t bench C-k C-d
-  until [ "$(tr -cd e <"$work/r.txt" | wc -c)" -eq $((2 * matches)) ] 2>/dev/null; do sleep 0.05; done
+  for name in "${editors[@]}"; do
+    replace grow "$name" e ee replace.txt
+    replace shrink "$name" ee e shrink.txt
+    find_absent "$name"
+  done
+done
+T kill-session -t bench >/dev/null 2>&1 || true
 
-  # vell: ^Q^F of an absent string in the full text.
-  cp "$work/full.txt" "$work/f.txt"
-  start vellfind env VELL_BYTE_LOG="$work/vellfind.log" "$vell" f.txt
-  until screen | grep -q "Line 1 "; do sleep 0.05; done
-  T send-keys -t bench C-q C-f
-  until screen | grep -q "Find: "; do sleep 0.01; done
-  T send-keys -t bench -l qqzzqq
-  T send-keys -t bench Enter
-  until screen | grep -q "Options: "; do sleep 0.01; done
-  measure "vell find absent (64,252 bytes)" vellfind "Search string not found" Enter
-  T send-keys -t bench Escape C-k C-q
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "-" }'; }
 
-  # vim: :%s/e/ee/g, every match at once.
-  if command -v vim >/dev/null; then
-    cp "$work/replace.txt" "$work/v.txt"
-    start vim vim -u NONE -i NONE -N --noplugin v.txt
-    until screen | grep -q "v.txt"; do sleep 0.05; done
-    sleep 0.3
-    T send-keys -t bench -l ":%s/e/ee/g"
-    measure "vim replace all e -> ee" vim "substitutions on" Enter
-    T send-keys -t bench -l ":q!"
-    T send-keys -t bench Enter
-  fi
-
-  # nano: M-R, e, ee, A (all).
-  if command -v nano >/dev/null; then
-    cp "$work/replace.txt" "$work/n.txt"
-    start nano nano -I n.txt
-    until screen | grep -q "GNU nano"; do sleep 0.05; done
-    sleep 0.3
-    T send-keys -t bench M-r
-    until screen | grep -q "Search (to replace)"; do sleep 0.01; done
-    T send-keys -t bench -l e
-    T send-keys -t bench Enter
-    until screen | grep -q "Replace with"; do sleep 0.01; done
-    T send-keys -t bench -l ee
-    T send-keys -t bench Enter
-    until screen | grep -q "Replace this instance"; do sleep 0.01; done
-    measure "nano replace all e -> ee" nano "Replaced [0-9]+ occurrence" a
-  fi
+declare -A label=(
+  [grow]="replace e by ee, 57 KB" [shrink]="replace ee by e, 63 KB" [find]="find absent, 64,252 bytes")
+declare -A unit=([wall]="wall, ms" [cpu]="CPU, ms" [bytes]="bytes")
+printf '| %-38s |' ""
+for name in "${editors[@]}"; do printf ' %8s |' "$name"; done
+printf ' %-16s |\n' "vell / best peer"
+printf '|%s|' "----------------------------------------"
+for _ in "${editors[@]}"; do printf '%s|' "----------"; done
+printf '%s|\n' "------------------"
+for row in grow shrink find; do
+  for figure in wall cpu bytes; do
+    printf '| %-38s |' "${label[$row]}: ${unit[$figure]}"
+    best="-"
+    vellvalue="-"
+    for name in "${editors[@]}"; do
+      value="$(printf '%s' "${samples[$row,$figure,$name]:-}" | median)"
+      printf ' %8s |' "$value"
+      if [ "$name" = vell ]; then
+        vellvalue="$value"
+      elif [ "$value" != - ]; then
+        best="$(awk -v a="$value" -v b="$best" 'BEGIN { print (b == "-" || a + 0 < b + 0) ? a : b }')"
+      fi
+    done
+    printf ' %-16s |\n' "$(awk -v v="$vellvalue" -v b="$best" 'BEGIN {
+      if (b == "-" || v == "-") print "-"; else if (b + 0 == 0) print (v + 0 == 0 ? "= (0)" : "best is 0");
+      else printf "%.2f\n", v / b }')"
+  done
 done
