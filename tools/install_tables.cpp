@@ -9,7 +9,7 @@
 #include "app/application.h"
 #include "engine/commands.h"
 #include "platform/ascii.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "platform/cp437.h"
 
 namespace vell::install {
