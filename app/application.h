@@ -9,25 +9,18 @@
 
 #include "app/command_line.h"
 #include "app/recovery.h"
+#include "editor/editor_exit_table.h"
 #include "editor/editor_instance.h"
-#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace vell::app {
 
-// Exit codes of an edit run as the application's exit table gives them.
-constexpr int16_t kExitSave = -1;      // ^K^D
-constexpr int16_t kExitAbandon = 0;    // ^K^Q
-constexpr int16_t kExitResize = 1;     // F10
-constexpr int16_t kExitRedraw = 2;     // ^K^S
-
-// `appExitCommands`: ^K^Q, F10, ^K^S, then the terminating zero length.
-// Read by the key installer too, which keeps the installed keys clear of it.
-inline constexpr uint8_t kAppExitCommands[10] = {
-    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('Q'),
-    2, 0x00,                             platform::keys::scan::kF10,
-    2, platform::keys::ControlCode('K'), platform::keys::ControlCode('S'),
-    0};
+// The exit table and its exit codes (editor/editor_exit_table.h).
+using editor::kAppExitCommands;
+using editor::kExitAbandon;
+using editor::kExitRedraw;
+using editor::kExitResize;
+using editor::kExitSave;
 
 struct Application {
   explicit Application(platform::Machine& machine);

@@ -6,7 +6,6 @@
 #include "editor/editor_files.h"
 #include "editor/editor_instance.h"
 #include "editor/editor_paths.h"
-#include "engine/control_block.h"
 #include "platform/key_notation.h"
 
 namespace vell::app {
@@ -111,16 +110,17 @@ void OnEditorEvent(Application& app, uint16_t kind, uint16_t lockBits) {
     ShowTime(app, now);
     if (recovery) KeepRecoveryCopy(app, RecoveryTiming::Hundredths(now), typed);
   }
-  if (kind == engine::EV_LOCKS_CHANGED) ShowLockIndicators(app, lockBits);
+  if (editor::EventLocksChanged(kind)) ShowLockIndicators(app, lockBits);
 }
 
 std::string FormatTime(Application& app) { return TimeText(app.machine.dos.GetTime()); }
 
 void ShowLockIndicators(Application& app, uint16_t flags) {
+  const editor::LockStates locks = editor::EventLockStates(flags);
   std::string text(kMessageAttribute);
-  text += (flags & engine::LK_CAPS) ? "CL" : "  ";
-  text += (flags & engine::LK_NUM) ? " NL" : "   ";
-  text += (flags & engine::LK_SCROLL) ? " SL" : "   ";
+  text += locks.caps ? "CL" : "  ";
+  text += locks.num ? " NL" : "   ";
+  text += locks.scroll ? " SL" : "   ";
   editor::EditorWriteAt(app.api, kLocksColumn, kHintRow, text);
 }
 

@@ -84,6 +84,13 @@ void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits) {
   }
 }
 
+bool EventLocksChanged(uint16_t kind) { return kind == engine::EV_LOCKS_CHANGED; }
+
+LockStates EventLockStates(uint16_t lockBits) {
+  return LockStates{(lockBits & engine::LK_CAPS) != 0, (lockBits & engine::LK_NUM) != 0,
+                    (lockBits & engine::LK_SCROLL) != 0};
+}
+
 uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, uint8_t left,
                     uint8_t top, uint8_t right, uint8_t bottom, bool snowCheck,
                     uint16_t modeFlags, std::string_view defaultExtension, FarPtr exitTable,

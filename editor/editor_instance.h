@@ -101,6 +101,16 @@ int16_t EditorRun(Interface& api, EditorControlBlock& cb, std::string_view start
 bool EditorModified(const EditorControlBlock& cb);
 // Forwards an engine event to the application's procedure.
 void EventRelay(Interface& api, uint16_t kind, uint16_t lockBits);
+// What the event procedure is told: whether `kind` is a change of the lock
+// states since the poll before, and which locks `lockBits` has on (the bits
+// are those of the BIOS shift-state word).
+struct LockStates {
+  bool caps = false;
+  bool num = false;
+  bool scroll = false;
+};
+bool EventLocksChanged(uint16_t kind);
+LockStates EventLockStates(uint16_t lockBits);
 std::string EditorFileName(Interface& api, const EditorControlBlock& cb);
 // The first key sequence that the key tables in force (the primary, then
 // the secondary) bind to EndEdit, the save that ends a run; empty when they

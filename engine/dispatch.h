@@ -1,6 +1,5 @@
-// The edit loop: keeps the window current, reads key sequences (queued start
-// commands first, then the keyboard), matches them against the caller's exit
-// table and the two key tables of the InstallationArea, and runs commands.
+// The edit loop: keeps the window current, reads commands through key input
+// (engine/key_input.h) and runs them through the dispatch table.
 #pragma once
 
 #include <cstdint>
@@ -9,32 +8,6 @@
 
 namespace vell::engine {
 
-// What GetCommand read.
-struct KeyCommand {
-  enum class Kind { Nothing, Character, Command, Paste };
-  Kind kind = Kind::Nothing;
-  uint8_t value = 0;  // the character, or the command index
-};
-
-struct TableMatch {
-  enum class Kind { None, Prefix, Full };
-  Kind kind = Kind::None;
-  uint16_t index = 0;  // of the full match
-};
-
-// Key sequences longer than this do not fit `keyBuffer`; a table entry that
-// is longer keeps its index but never matches.
-constexpr uint8_t kMaxSequence = 3;
-
-bool KeyReady(Engine& e);       // start queue not empty, else PollKeyboard
-uint8_t ReadKeyByte(Engine& e); // front of the start queue, else ReadKeyboard
-bool PollKeyboard(Engine& e);   // shift state, event procedure, key waiting
-uint8_t ReadKeyboard(Engine& e);
-KeyCommand GetCommand(Engine& e);
-// Matches `keyBuffer` (count, then the bytes) against a KeySequenceTable
-// that lies within `limit` bytes; an entry reaching past the limit ends it.
-TableMatch MatchTable(const uint8_t* keyBuffer, const uint8_t* table, uint32_t limit = 0xFFFF);
-bool ShowPendingKeys(Engine& e);
 [[noreturn]] void EditLoop(Engine& e);
 
 // Runs command `index` through the dispatch table.

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "engine/ascii.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
 

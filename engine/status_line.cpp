@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/ascii.h"
-#include "engine/dispatch.h"
 #include "engine/install_area.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "engine/text/window.h"
 #include "platform/keys.h"

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/application.h"
+#include "editor/editor_exit_table.h"
 #include "engine/commands.h"
 #include "platform/ascii.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "platform/cp437.h"
 
 namespace vell::install {
@@ -265,7 +265,7 @@ std::string FormatDelimiters(const std::vector<uint8_t>& list) {
 }
 
 std::vector<KeyBytes> ExitSequences() {
-  return ReadTable(app::kAppExitCommands, sizeof app::kAppExitCommands, 3, "the exit table");
+  return ReadTable(editor::kAppExitCommands, sizeof editor::kAppExitCommands, 3, "the exit table");
 }
 
 std::vector<std::string> Problems(const Settings& before, const Settings& after) {

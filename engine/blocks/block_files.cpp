@@ -15,8 +15,8 @@
 
 #include "engine/ascii.h"
 #include "engine/blocks/block_edit.h"
-#include "engine/dispatch.h"
 #include "engine/file_names.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
 #include "engine/text/cursor_motion.h"

@@ -21,7 +21,7 @@
 #include "engine/ascii.h"
 #include "engine/blocks/replace_all.h"
 #include "engine/blocks/search_match.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
 #include "engine/text/cursor_motion.h"

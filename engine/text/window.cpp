@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "engine/ascii.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "engine/status_line.h"
 #include "engine/text/line_buffer.h"

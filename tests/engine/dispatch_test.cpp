@@ -11,6 +11,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/install_area.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "support/harness.h"
 

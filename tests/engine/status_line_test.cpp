@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "engine/status_line.h"
 #include "engine/screen.h"
 #include "engine/text/window.h"
