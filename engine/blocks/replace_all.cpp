@@ -19,7 +19,7 @@
 
 #include "engine/ascii.h"
 #include "engine/blocks/search_match.h"
-#include "engine/dispatch.h"
+#include "engine/key_input.h"
 #include "engine/text/text_buffer.h"
 #include "engine/text/window.h"
 
