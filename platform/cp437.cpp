@@ -117,6 +117,14 @@ NarrowGlyph Narrow(uint8_t code) {
   return {row.characters[code & 15], row.sets[code & 15] == 'G'};
 }
 
+char ExactLineDrawing(uint8_t code) {
+  switch (code) {
+    case 0xB3: case 0xB4: case 0xBF: case 0xC0: case 0xC1: case 0xC2:
+    case 0xC3: case 0xC4: case 0xC5: case 0xD9: case 0xDA: return Narrow(code).character;
+    default: return 0;
+  }
+}
+
 char32_t Glyph(uint8_t code) { return kGlyphs[code]; }
 
 std::string_view Utf8(uint8_t code) { return {kUtf8[code].bytes, kUtf8[code].length}; }

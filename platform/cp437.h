@@ -26,5 +26,8 @@ struct NarrowGlyph {
   bool lineDrawing;  // in the DEC special graphics set
 };
 NarrowGlyph Narrow(uint8_t code);
+// The character of the DEC special graphics set that draws exactly the same
+// glyph: the single-line box pieces; 0 for every other code.
+char ExactLineDrawing(uint8_t code);
 
 }  // namespace vell::platform::cp437

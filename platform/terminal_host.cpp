@@ -239,6 +239,27 @@ std::pair<std::string, std::string> AlternateScreen(const char* term) {
   return {"\x1b[?1049h", "\x1b[?1049l"};
 }
 
+// Whether terminal `term`'s entry selects its line-drawing set by the G0
+// designations (ESC ( 0 and ESC ( B) and draws the single-line box pieces
+// with it: such a terminal keeps doing so under UTF-8 (xterm, rxvt). The
+// entries that shift to G1 instead (screen, tmux, the Linux console) say
+// that they do not do that under UTF-8, or may not.
+bool SwitchesLineDrawingInG0(const char* term) {
+  if (term == nullptr) return false;
+  const std::optional<std::string> entry = terminfo::FindEntry(term);
+  if (!entry) return false;
+  const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterAltCharsetMode);
+  const std::optional<std::string> off = terminfo::StringCapability(*entry, terminfo::kExitAltCharsetMode);
+  const std::optional<std::string> pairs = terminfo::StringCapability(*entry, terminfo::kAcsChars);
+  if (!on || !off || !pairs || *on != "\x1b(0" || *off != "\x1b(B") return false;
+  for (const char piece : std::string_view("qxlkmjtuvwn")) {
+    bool same = false;
+    for (size_t i = 0; i + 1 < pairs->size(); i += 2) same = same || ((*pairs)[i] == piece && (*pairs)[i + 1] == piece);
+    if (!same) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TerminalHost::LocaleIsUtf8() {
@@ -282,6 +303,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
   std::tie(alternateOn_, alternateOff_) = AlternateScreen(std::getenv("TERM"));
+  screen_.lineDrawingRuns = screen_.unicode && SwitchesLineDrawingInG0(std::getenv("TERM"));
 
   const std::string start = alternateOn_ + std::string(kStartModes);
   const size_t resumeLength = std::min(start.size(), sizeof g_signal.resume);
@@ -687,7 +709,7 @@ std::string TerminalHost::EndModes() const {
   // The margins too, should a frame have been cut off inside a scroll (the
   // reset homes the cursor: the place comes after these bytes).
   std::string bytes = "\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
-  if (!screen_.unicode) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
+  if (!screen_.unicode || screen_.lineDrawingRuns) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
   if (kittyPushed_) bytes += kPopKittyFlags;
   return bytes + "\x1b[?7h\x1b[?25h" + alternateOff_;
 }

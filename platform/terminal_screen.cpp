@@ -112,10 +112,22 @@ TerminalScreen::Look TerminalScreen::LookOf(uint8_t character, uint8_t attribute
   return static_cast<Look>(glyph) << 8 | penClassOf_[attribute];
 }
 
-void TerminalScreen::AppendGlyph(std::string& out, uint8_t character, uint8_t attribute,
-                                 bool& lineDrawing) const {
+void TerminalScreen::AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing,
+                                 bool openRun) const {
   if (hides_[attribute]) character = ' ';
   if (unicode) {
+    // A blank is the same in either set.
+    const char piece = lineDrawingRuns && character != ' ' ? cp437::ExactLineDrawing(character) : 0;
+    if (piece != 0 && (lineDrawing || openRun)) {
+      if (!lineDrawing) out += kLineDrawingSet;
+      lineDrawing = true;
+      out += piece;
+      return;
+    }
+    if (lineDrawing && character != ' ') {
+      out += kAsciiSet;
+      lineDrawing = false;
+    }
     out += cp437::Utf8(character);
     return;
   }
@@ -255,6 +267,17 @@ void TerminalScreen::MoveTo(std::string& out, Ink& ink, int row, int column, con
   ink.column = column;
 }
 
+int TerminalScreen::LineRun(int row, int column, const Row& shown, const Picture& picture) const {
+  const Row& target = (*picture.target)[row];
+  const uint8_t* cells = picture.cells[row];
+  const int width = std::min(terminalColumns_, visibleColumns_);
+  int c = column;
+  while (c < width && shown[c] != target[c] && !hides_[cells[2 * c + 1]] && cp437::ExactLineDrawing(cells[2 * c]) != 0) {
+    ++c;
+  }
+  return c - column;
+}
+
 void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown,
                                const Picture& picture) const {
   const Look look = (*picture.target)[row][column];
@@ -265,7 +288,10 @@ void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, 
     out += ' ';
   } else {
     SetPen(out, ink, pens_[cell[1]]);
-    AppendGlyph(out, cell[0], cell[1], ink.lineDrawing);
+    // Four pieces or more in the line-drawing set take fewer bytes than in
+    // UTF-8, with the switch there and back.
+    const bool openRun = lineDrawingRuns && unicode && !ink.lineDrawing && LineRun(row, column, shown, picture) >= 4;
+    AppendGlyph(out, cell[0], cell[1], ink.lineDrawing, openRun);
   }
   shown[column] = look;
   // With autowrap off the cursor stays in the terminal's last column.
@@ -635,7 +661,7 @@ std::string TerminalScreen::Frame(const ScreenView& view) {
     out += AbsoluteSgr(clear);
     out += "\x1b[H\x1b[2J";
     // An earlier program may have left the line-drawing set in force.
-    if (!unicode) out += kAsciiSet;
+    if (!unicode || lineDrawingRuns) out += kAsciiSet;
     ink_ = Ink{};
     ink_.row = ink_.column = 0;
     ink_.penKnown = true;

@@ -43,6 +43,10 @@ class TerminalScreen {
   // false: the terminal's character set is not UTF-8. Each frame then leaves
   // the terminal in its ASCII set.
   bool unicode = true;
+  // In UTF-8, a run of single-line box pieces may go out in the terminal's
+  // line-drawing set (one byte a glyph, three for each switch) where that
+  // is shorter; each frame then leaves the terminal in its ASCII set too.
+  bool lineDrawingRuns = false;
 
   // The terminal's size; a change redraws everything on the next frame.
   void SetTerminalSize(int rows, int columns);
@@ -100,8 +104,13 @@ class TerminalScreen {
   void Restyle(const AttributeStyle& style);
   Look LookOf(uint8_t character, uint8_t attribute) const;
   // Appends the glyph that shows `character` in `attribute`, switching the
-  // terminal's character set (held in `lineDrawing`) as the glyph needs.
-  void AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing) const;
+  // terminal's character set (held in `lineDrawing`) as the glyph needs;
+  // `openRun`: a box piece that starts a run worth the line-drawing set.
+  void AppendGlyph(std::string& out, uint8_t character, uint8_t attribute, bool& lineDrawing,
+                   bool openRun = false) const;
+  // The cells from `column` on that the row's drawing writes in a row as box
+  // pieces the line-drawing set has.
+  int LineRun(int row, int column, const Row& shown, const Picture& picture) const;
   // What a cell that the terminal erases with `ink`'s pen shows.
   Look ErasedLook(const Ink& ink) const;
   // Sets `ink`'s pen to `pen`, sending the change.

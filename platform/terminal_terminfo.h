@@ -10,8 +10,11 @@
 namespace vell::platform::terminfo {
 
 // Indexes of string capabilities in a compiled entry (term(5)).
-constexpr int kEnterCaMode = 28;  // smcup: the alternate screen
-constexpr int kExitCaMode = 40;   // rmcup
+constexpr int kEnterAltCharsetMode = 25;  // smacs: the line-drawing set
+constexpr int kEnterCaMode = 28;          // smcup: the alternate screen
+constexpr int kExitAltCharsetMode = 38;   // rmacs
+constexpr int kExitCaMode = 40;           // rmcup
+constexpr int kAcsChars = 146;            // acsc: line-drawing pairs
 
 // The entry of terminal `term` as its compiled bytes, looked up where the
 // terminfo library looks ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS, the system

@@ -324,7 +324,10 @@ void ExpectShows(const ModelTerminal& terminal, const Screen& screen, int top = 
       const uint8_t character = screen.cells[((r + top) * width + c + left) * 2];
       const uint8_t attribute = screen.cells[((r + top) * width + c + left) * 2 + 1];
       const char32_t want = AttributeHidesText(attribute, style) ? U' ' : Expected(character, unicode);
-      if (!LooksAlike(glyph, pen, want, pens[attribute]) && ++mismatches <= 5) {
+      // In UTF-8 a box piece may come in the line-drawing set, where it looks the same.
+      const char piece = cp437::ExactLineDrawing(character);
+      const bool samePiece = unicode && piece != 0 && want != U' ' && glyph == kLineDrawing + static_cast<char32_t>(piece);
+      if (!samePiece && !LooksAlike(glyph, pen, want, pens[attribute]) && ++mismatches <= 5) {
         ADD_FAILURE() << "cell at terminal row " << r << ", column " << c << " shows U+" << std::hex
                       << unsigned{glyph} << ", the screen has U+" << unsigned{want} << " in "
                       << AttributeName(attribute);
@@ -596,6 +599,32 @@ TEST_F(TerminalScreenTest, WithoutUtf8TheFrameIsDrawnWithTheLineDrawingSet) {
   ExpectShows(terminal, screen);
 }
 
+// In UTF-8, on a terminal whose line-drawing set serves under UTF-8 too, a
+// run of four box pieces or more goes out in that set, fewer go out in
+// UTF-8, and so do the pieces the set draws only nearly (double lines).
+TEST_F(TerminalScreenTest, InUtf8ARunOfBoxPiecesGoesOutInTheLineDrawingSet) {
+  renderer.lineDrawingRuns = true;
+  screen.Put(0, 0, "\xDA\xC4\xC4\xC4\xC4\xBF");
+  screen.Put(1, 0, "\xB3 ab \xB3");
+  screen.Put(2, 0, "\xC0\xC4\xD9 \xCD\xCD\xCD\xCD\xCD");
+  screen.Cursor(1, 2);
+  const std::string first = Frame();
+  ExpectShows(terminal, screen);
+  EXPECT_NE(first.find("\x1b(0lqqqqk"), std::string::npos) << "one switch for the run";
+  EXPECT_NE(first.find("\u2502 ab \u2502"), std::string::npos) << "single pieces in UTF-8";
+  EXPECT_NE(first.find("\u2550\u2550\u2550\u2550\u2550"), std::string::npos) << "double lines in UTF-8";
+  EXPECT_FALSE(terminal.lineDrawing) << "the frame ends in ASCII";
+
+  screen.Put(4, 0, "\xC0\xC4\xD9");
+  EXPECT_NE(Frame().find("\x1b[5H\u2514\u2500\u2518"), std::string::npos) << "a run of three alone in UTF-8";
+  ExpectShows(terminal, screen);
+
+  renderer.lineDrawingRuns = false;
+  renderer.Invalidate();
+  EXPECT_EQ(Frame().find("\x1b(0"), std::string::npos);
+  ExpectShows(terminal, screen);
+}
+
 // A character typed mid-line in a framed window: the tail shifts by insert
 // character, the frame's cell that it pushes off the right edge is written
 // again, the status line's column digit changes, and the cursor comes back
@@ -639,6 +668,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     bool resize;   // change the terminal's size now and then
     bool bce = true;
     bool unicode = true;
+    bool lineDrawingRuns = false;  // box pieces drawn and written in runs
   };
   std::set<char> used;
   for (const Case& c : std::vector<Case>{
@@ -656,11 +686,14 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
            {25, 80, false, false, true, true, false},
            {25, 80, true, false, false, false, true, false},
            {20, 60, false, false, true, true, false, false},
+           {25, 80, true, false, false, false, true, true, true},
+           {20, 60, true, false, true, true, true, true, true},
        }) {
     SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << (c.colour ? "" : " no colour")
                                     << (c.monochrome ? " mode 7" : "") << (c.restyle ? " restyled" : "")
                                     << (c.resize ? " resized" : "") << (c.bce ? "" : " no bce")
-                                    << (c.unicode ? "" : " no UTF-8"));
+                                    << (c.unicode ? "" : " no UTF-8")
+                                    << (c.lineDrawingRuns ? " line-drawing runs" : ""));
     Screen fresh;
     screen = fresh;
     screen.view.cells = screen.cells.data();
@@ -669,6 +702,7 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
     renderer.colour = c.colour;
     renderer.bce = c.bce;
     renderer.unicode = c.unicode;
+    renderer.lineDrawingRuns = c.lineDrawingRuns;
     renderer.SetTerminalSize(c.rows, c.columns);
     terminal = ModelTerminal(c.rows, c.columns);
     terminal.bce = c.bce;
@@ -711,6 +745,15 @@ TEST_F(TerminalScreenTest, RandomEditsAlwaysLeaveTheTerminalShowingTheScreen) {
         case 1: {  // a row of text, the rest of it blank
           const int row = below(25), length = below(width);
           const uint8_t a = attribute();
+          if (c.lineDrawingRuns && random() % 2 == 0) {  // a frame's edge with a title in it
+            static constexpr uint8_t kPieces[] = {0xC4, 0xC4, 0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xC5, 0xCD};
+            const uint8_t piece = kPieces[below(static_cast<int>(std::size(kPieces)))];
+            for (int col = 0; col < width; ++col) {
+              cell(row, col)[0] = col > length && col < length + 6 ? static_cast<uint8_t>('a' + col % 26) : piece;
+              cell(row, col)[1] = a;
+            }
+            break;
+          }
           for (int col = 0; col < width; ++col) {
             cell(row, col)[0] = col < length ? static_cast<uint8_t>('a' + random() % 26) : ' ';
             cell(row, col)[1] = a;
