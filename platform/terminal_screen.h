@@ -123,6 +123,11 @@ class TerminalScreen {
   // `final`: the frame's last move, after which the pen does not matter.
   void MoveTo(std::string& out, Ink& ink, int row, int column, const Picture& picture,
               const Row* shown, bool final = false) const;
+  // The unchanged cells from `ink`'s column up to `column` of `row`, written
+  // again in `ink`'s pen, while they take fewer than `limit` bytes; empty
+  // where a cell differs or needs another pen. `lineDrawing`: the set after.
+  std::string Rewrite(const Ink& ink, int row, int column, const Picture& picture, const Row& shown, size_t limit,
+                      bool& lineDrawing) const;
   // Writes the target's cell (row, column).
   void WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture) const;
   // Brings terminal row `row` from `shown` to the target in columns before
@@ -154,6 +159,20 @@ class TerminalScreen {
     int gain = 0;  // the rows it brings to what they are to show
   };
   std::optional<Move> FindMove(const Rows& target, const Picture& picture) const;
+  // The frame's steps: the part of the screen shown and whether all of it
+  // is drawn anew, the target rows, the clear of a full frame, the choice
+  // among the ways to draw.
+  struct Viewport {
+    int rows = 0, columns = 0;            // the screen's, as far as the renderer goes
+    int shownRows = 0, shownColumns = 0;  // the part that fits on the terminal
+    int top = 0, left = 0;                // the screen's cell on the terminal's first
+    int cursorRow = 0, cursorColumn = 0;
+    bool full = false;
+  };
+  Viewport ViewportFor(const ScreenView& view) const;
+  void BuildTarget(const ScreenView& view, const Viewport& v, Rows& target, Picture& picture) const;
+  void ClearAll(std::string& out, const Viewport& v, const Rows& target, const Picture& picture, bool beyond);
+  size_t ChooseWay(const std::vector<Drawing>& ways, const Picture& picture, bool full, int shownRows) const;
   // Moves rows [first, last] of the terminal up (`lines` > 0) or down by
   // `lines`, in the shadow too: through a scroll region, or (`pair`) by a
   // delete and an insert of lines that leave the rows below as they were.
