@@ -95,114 +95,150 @@ bool CanReplaceInOnePass(const Engine& e) {
          !HoldsLineBytes(wa.replaceString.chars, wa.replaceString.length);
 }
 
-WorkOffset ReplaceInOnePass(Engine& e, WorkOffset c) {
-  WorkArea& wa = e.wa;
-  const Pattern find{wa.findString.chars, wa.findString.length};
-  const uint8_t* replacement = wa.replaceString.chars;
-  const uint16_t r = wa.replaceString.length;
-  const uint16_t n = find.length;
-  const int32_t delta = int32_t{r} - int32_t{n};
-  const uint16_t end{e.TextEnd()};
-  uint8_t* text = e.Span(WorkOffset{0}, uint32_t{end} + 1);
-  const uint16_t begin{wa.searchBegin};
-  const uint16_t rangeEnd{wa.searchEnd};
-  const uint16_t origin{c};
-  const bool wholeWord = (wa.searchOptions & SO_WHOLE_WORD) != 0;
-  // While a key waits, one match at a time goes to no match's line, and so
-  // changes nothing but the text; a key that waits now waits until the
-  // command ends.
-  const bool visits = !KeyReady(e);
+namespace {
 
-  // The text replaced so far, from `origin` to the read point `p` of the
-  // text as it stands; the matches' first bytes there.
-  std::vector<uint8_t> out;
-  std::vector<uint16_t> starts;
-  uint16_t p = origin;
-  LineFacts line = FactsOf(text, p, end);
-  uint16_t lastLine = line.start;
-  // The display column at p in the text as replaced, and the cursor's
-  // columns as the fetches for the matches would leave them.
-  uint32_t column = Advance(0, text + line.start, p - line.start);
-  uint8_t leftColumn = wa.leftColumn;
-  uint8_t cursorColumn = wa.cursorColumn;
-  uint16_t lineCursor{wa.lineCursor};
-  int32_t grown = 0;
+// One pass from a continuation: the text replaced so far (from `origin_`
+// to the read point `p_` of the text as it stands) and what the fetches
+// for its matches would have left of the cursor.
+class OnePass {
+ public:
+  OnePass(Engine& e, WorkOffset c)
+      : e_(e),
+        wa_(e.wa),
+        find_{wa_.findString.chars, wa_.findString.length},
+        n_(find_.length),
+        r_(wa_.replaceString.length),
+        delta_(int32_t{r_} - int32_t{n_}),
+        end_(e.TextEnd()),
+        text_(e.Span(WorkOffset{0}, uint32_t{end_} + 1)),
+        origin_(c),
+        p_(origin_),
+        // While a key waits, one match at a time goes to no match's line,
+        // and so changes nothing but the text; a key that waits now waits
+        // until the command ends.
+        visits_(!KeyReady(e)),
+        line_(FactsOf(text_, p_, end_)),
+        lastLine_(line_.start),
+        column_(Advance(0, text_ + line_.start, p_ - line_.start)),
+        leftColumn_(wa_.leftColumn),
+        cursorColumn_(wa_.cursorColumn),
+        lineCursor_(wa_.lineCursor) {}
 
-  for (;;) {
-    // The next match in the text as replaced: the bytes from p on are those
-    // of the text as it stands; only the byte before p, which a whole-word
-    // test reads, is the replaced text's, and stands there while it looks.
-    uint8_t kept = 0;
-    const bool patch = wholeWord && !out.empty();
-    if (patch) {
-      kept = text[p - 1];
-      text[p - 1] = out.back();
+  // Replaces matches while each takes nothing more; the continuation after
+  // the last, or the one it began with.
+  WorkOffset Run() {
+    while (const std::optional<uint16_t> s = NextMatch()) {
+      if (!Takes(*s)) break;
+      if (visits_) Visit(*s);
+      out_.insert(out_.end(), text_ + p_, text_ + *s);
+      out_.insert(out_.end(), wa_.replaceString.chars, wa_.replaceString.chars + r_);
+      p_ = static_cast<uint16_t>(*s + n_);
+      grown_ += delta_;
+      starts_.push_back(*s);
     }
-    const std::optional<SearchHit> hit = SearchStep({text, begin, rangeEnd}, find, wa.searchOptions, p);
-    if (patch) text[p - 1] = kept;
-    if (!hit) break;
-
-    const uint16_t s = hit->start;
-    if (delta > 0) {
-      const int32_t left = static_cast<int32_t>(Wide(wa.control.textLimit)) - (int32_t{end} + grown + delta);
-      if (left < kLowSpace) break;
-    }
-    if (visits) {
-      if (s > line.cr) line = FactsOf(text, s, end);
-      const int32_t widest = std::max<int32_t>(0, delta * static_cast<int32_t>(line.replaced + 1));
-      if (!line.plain || line.width + static_cast<uint32_t>(widest) > kWidestLine) break;
-      // The cursor's visit just after the match, before it is replaced.
-      const uint32_t atMatch = Advance(column, text + p, s - p);
-      const auto visit = static_cast<uint8_t>(Advance(atMatch, text + s, n));
-      const int shown = int{visit} - leftColumn;
-      if (shown < 0) {
-        leftColumn = visit;
-        cursorColumn = 0;
-      } else if (shown >= wa.lastColumn) {
-        leftColumn = static_cast<uint8_t>(leftColumn + (shown - wa.lastColumn + 1));
-        cursorColumn = static_cast<uint8_t>(wa.lastColumn - 1);
-      } else {
-        cursorColumn = static_cast<uint8_t>(shown);
-      }
-      lineCursor = visit;
-      column = Advance(atMatch, replacement, r);
-      ++line.replaced;
-      lastLine = line.start;
-    }
-
-    out.insert(out.end(), text + p, text + s);
-    out.insert(out.end(), replacement, replacement + r);
-    p = static_cast<uint16_t>(s + n);
-    grown += delta;
-    starts.push_back(s);
+    if (starts_.empty()) return WorkOffset{origin_};
+    Commit();
+    return WorkOffset{static_cast<uint16_t>(origin_ + out_.size())};
   }
-  if (starts.empty()) return c;
+
+ private:
+  // The next match in the text as replaced: the bytes from p on are those
+  // of the text as it stands; only the byte before p, which a whole-word
+  // test reads, is the replaced text's, and stands there while it looks.
+  std::optional<uint16_t> NextMatch() {
+    const bool patch = (wa_.searchOptions & SO_WHOLE_WORD) != 0 && !out_.empty();
+    const uint8_t kept = patch ? text_[p_ - 1] : 0;
+    if (patch) text_[p_ - 1] = out_.back();
+    const std::optional<SearchHit> hit =
+        SearchStep({text_, uint16_t{wa_.searchBegin}, uint16_t{wa_.searchEnd}}, find_, wa_.searchOptions, p_);
+    if (patch) text_[p_ - 1] = kept;
+    if (!hit) return std::nullopt;
+    return hit->start;
+  }
+
+  // Whether the match at s needs nothing but its replacement: room to spare
+  // in the text, and a line that its fetches leave as it is.
+  bool Takes(uint16_t s) {
+    if (delta_ > 0) {
+      const int32_t left = static_cast<int32_t>(Wide(wa_.control.textLimit)) - (int32_t{end_} + grown_ + delta_);
+      if (left < kLowSpace) return false;
+    }
+    if (!visits_) return true;
+    if (s > line_.cr) line_ = FactsOf(text_, s, end_);
+    const int32_t widest = std::max<int32_t>(0, delta_ * static_cast<int32_t>(line_.replaced + 1));
+    return line_.plain && line_.width + static_cast<uint32_t>(widest) <= kWidestLine;
+  }
+
+  // The cursor's visit just after the match at s, before it is replaced:
+  // the window column follows it as the cursor's column does.
+  void Visit(uint16_t s) {
+    const uint32_t atMatch = Advance(column_, text_ + p_, s - p_);
+    const auto visit = static_cast<uint8_t>(Advance(atMatch, text_ + s, n_));
+    const int shown = int{visit} - leftColumn_;
+    if (shown < 0) {
+      leftColumn_ = visit;
+      cursorColumn_ = 0;
+    } else if (shown >= wa_.lastColumn) {
+      leftColumn_ = static_cast<uint8_t>(leftColumn_ + (shown - wa_.lastColumn + 1));
+      cursorColumn_ = static_cast<uint8_t>(wa_.lastColumn - 1);
+    } else {
+      cursorColumn_ = static_cast<uint8_t>(shown);
+    }
+    lineCursor_ = visit;
+    column_ = Advance(atMatch, wa_.replaceString.chars, r_);
+    ++line_.replaced;
+    lastLine_ = line_.start;
+  }
 
   // The text after the last match moves once, with its sentinel, and the
-  // replaced part is put before it.
-  const uint32_t tail = uint32_t{end} - p + 1;
-  std::memmove(e.Span(WorkOffset{static_cast<uint16_t>(origin + out.size())}, tail), text + p, tail);
-  std::memcpy(text + origin, out.data(), out.size());
-  wa.control.textLength = WorkOffset{static_cast<uint16_t>(end + grown)};
-  ++e.machine.probes.textMoves;
-  e.wa.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
-
-  // The cursor line is the last match's, as its fetch left it; every stored
-  // position then moves as each replacement in turn moved it.
-  if (visits) {
-    wa.lineStart = WorkOffset{lastLine};
-    wa.leftColumn = leftColumn;
-    wa.cursorColumn = cursorColumn;
-    wa.lineCursor = Column{lineCursor};
-  }
-  if (delta != 0) {
-    for (size_t i = 0; i < starts.size(); ++i) {
-      FixPositions(e, WorkOffset{static_cast<uint16_t>(starts[i] + static_cast<int32_t>(i) * delta)}, delta);
+  // replaced part is put before it. The cursor line is the last match's, as
+  // its fetch left it; every stored position then moves as each replacement
+  // in turn moved it.
+  void Commit() {
+    const uint32_t tail = uint32_t{end_} - p_ + 1;
+    std::memmove(e_.Span(WorkOffset{static_cast<uint16_t>(origin_ + out_.size())}, tail), text_ + p_, tail);
+    std::memcpy(text_ + origin_, out_.data(), out_.size());
+    wa_.control.textLength = WorkOffset{static_cast<uint16_t>(end_ + grown_)};
+    ++e_.machine.probes.textMoves;
+    wa_.editFlags &= static_cast<uint8_t>(~(EF_LINE_LOADED | EF_LINE_PARTIAL));
+    if (visits_) {
+      wa_.lineStart = WorkOffset{lastLine_};
+      wa_.leftColumn = leftColumn_;
+      wa_.cursorColumn = cursorColumn_;
+      wa_.lineCursor = Column{lineCursor_};
     }
+    if (delta_ != 0) {
+      for (size_t i = 0; i < starts_.size(); ++i) {
+        const auto at = static_cast<uint16_t>(starts_[i] + static_cast<int32_t>(i) * delta_);
+        FixPositions(e_, WorkOffset{at}, delta_);
+      }
+    }
+    e_.SetModified();
+    RequestRedraw(e_);
   }
-  e.SetModified();
-  RequestRedraw(e);
-  return WorkOffset{static_cast<uint16_t>(origin + out.size())};
-}
+
+  Engine& e_;
+  WorkArea& wa_;
+  const Pattern find_;
+  const uint16_t n_, r_;
+  const int32_t delta_;
+  const uint16_t end_;
+  uint8_t* const text_;
+  const uint16_t origin_;
+  uint16_t p_;
+  const bool visits_;
+  std::vector<uint8_t> out_;
+  std::vector<uint16_t> starts_;  // the matches' first bytes in the text as it stands
+  int32_t grown_ = 0;
+  LineFacts line_;
+  uint16_t lastLine_;
+  uint32_t column_;  // the display column at p_ in the text as replaced
+  uint8_t leftColumn_, cursorColumn_;
+  uint16_t lineCursor_;
+};
+
+}  // namespace
+
+WorkOffset ReplaceInOnePass(Engine& e, WorkOffset c) { return OnePass(e, c).Run(); }
 
 }  // namespace vell::engine
