@@ -143,7 +143,7 @@ replace() {
       typed -l "$find"; typed Enter; wait_screen "Replace with: "
       typed -l "$with"; typed Enter; wait_screen "Options: "
       typed -l gn
-      measure "$row" vell "^│ +Line [0-9]+ +Col" Enter ;;
+      measure "$row" vell "^[│x] +Line [0-9]+ +Col" Enter ;;
     jstar)
       typed C-q C-a; wait_screen "Find"
       typed -l "$find"; typed Enter; wait_screen "\(I\)gnore"
