@@ -41,7 +41,14 @@ awk 'BEGIN {
     if (out + length(line) > 60000) line = substr("x" line, length(line) + 1 - (60000 - out))
     printf "%s", line; out += length(line)
   }
-}' >"$work/text.txt"
+}' >"$work/body.txt"
+# Lines 40 and 41, where the typing is measured: one of 10 columns and one
+# of 240.
+{
+  head -n 39 "$work/body.txt"
+  printf 'ten column\r\n%s\r\n' "$(head -c 240 /dev/zero | tr '\0' 'w')"
+  tail -n +40 "$work/body.txt"
+} | head -c 60000 >"$work/text.txt"
 
 editors=(vell)
 for peer in jstar vim nano; do command -v "$peer" >/dev/null && editors+=("$peer"); done
@@ -171,9 +178,43 @@ measure_cpu() {
   result["heldcpu,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" 'BEGIN { printf "%.0f", r / 1e6 }')"
 }
 
+# typing NAME ROW LINE: the CPU of one character typed at the end of line
+# LINE (20 of them, 10 a second, less the idle CPU of that time).
+typing() {
+  local name="$1" row="$2" line="$3" pid
+  pid="$(pid_of "$name")"
+  case "$name" in
+    vim) T send-keys -t "$name" Escape; T send-keys -t "$name" -l "${line}G"; T send-keys -t "$name" A ;;
+    vell) T send-keys -t "$name" C-q C-r; for _ in $(seq 2 "$line"); do T send-keys -t "$name" Down; done
+          T send-keys -t "$name" End ;;
+    *) T send-keys -t "$name" C-Home 2>/dev/null; for _ in $(seq 2 "$line"); do T send-keys -t "$name" Down; done
+       T send-keys -t "$name" End ;;
+  esac
+  settle "$name"
+  local r0 t0
+  r0="$(runtime "$pid")"
+  t0="$(date +%s.%N)"
+  sleep 2
+  local idle_rate
+  idle_rate="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { print r / (b - a) }')"
+  r0="$(runtime "$pid")"
+  t0="$(date +%s.%N)"
+  for _ in $(seq 1 20); do
+    T send-keys -t "$name" -l y
+    sleep 0.1
+  done
+  settle "$name"
+  result["$row,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" -v i="$idle_rate" \
+    'BEGIN { c = (r - i * (b - a)) / 20 / 1e6; printf "%.3f", c < 0 ? 0 : c }')"
+  [ "$name" = vim ] && T send-keys -t "$name" Escape
+  settle "$name"
+}
+
 for name in "${editors[@]}"; do
   measure_bytes "$name"
   measure_cpu "$name"
+  typing "$name" typeshort 40
+  typing "$name" typelong 41
 done
 
 # Idle: every editor at once, with the time from the turn of a minute to
@@ -207,12 +248,13 @@ for name in "${editors[@]}"; do
   result["idlecpu,$name"]="$(awk -v r="$(($(runtime "$pid") - ${r0[$name]}))" -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", r / 1e7 / (b - a) }')"
 done
 
-rows=(scrolldown scroll delete typemid typeend down repaint keycpu heldcpu wakeups idlecpu)
+rows=(scrolldown scroll delete typemid typeend down repaint keycpu typeshort typelong heldcpu wakeups idlecpu)
 declare -A label=(
   [scrolldown]="bytes: Down on the last row" [scroll]="bytes: scroll one line (^Z)"
   [delete]="bytes: delete a line (^Y)"
   [typemid]="bytes: type a character mid-line" [typeend]="bytes: type at the end of a line"
   [down]="bytes: line down" [repaint]="bytes: full repaint" [keycpu]="CPU for one key, ms"
+  [typeshort]="CPU per key typed, 10-column line, ms" [typelong]="CPU per key typed, 240-column line, ms"
   [heldcpu]="CPU, Down held 30/s for 5 s, ms" [wakeups]="idle: wake-ups per second"
   [idlecpu]="idle: CPU, %")
 printf '| %-34s |' ""
