@@ -245,56 +245,16 @@ void TerminalInput::Byte(uint8_t byte) {
       AfterEsc(byte);
       break;
     case State::EscEsc:
-      if (byte == '[' || byte == 'O') {
-        // ESC ESC [ ...: rxvt's Alt with a function key, or the Esc key
-        // typed just before a cursor key (EmitNamed tells them apart).
-        alt_ = true;
-        state_ = byte == '[' ? State::Csi : State::Ss3;
-        sequence_.clear();
-        intermediates_.clear();
-        overlong_ = false;
-      } else {
-        EmitWord(keys::kEsc);
-        state_ = State::Esc;
-        AfterEsc(byte);
-      }
+      AfterEscEsc(byte);
       break;
     case State::Csi:
-      if (byte == '[' && sequence_.empty() && intermediates_.empty()) {
-        state_ = State::CsiBracket;
-      } else if (byte == '$' && !overlong_ && IsRxvtNumber(sequence_, intermediates_)) {
-        DispatchCsi(byte);  // rxvt's Shift suffix, in the place of a final byte
-      } else if (byte >= 0x30 && byte <= 0x3F) {
-        if (!intermediates_.empty() || sequence_.size() >= kLongestSequence) overlong_ = true;
-        else sequence_.push_back(static_cast<char>(byte));
-      } else if (byte >= 0x20 && byte <= 0x2F) {
-        if (intermediates_.size() >= 2) overlong_ = true;
-        else intermediates_.push_back(static_cast<char>(byte));
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        DispatchCsi(byte);
-      } else {
-        Abandon(byte);
-      }
+      CsiByte(byte);
       break;
     case State::Ss3:
-      if (byte >= 0x30 && byte <= 0x3F) {
-        if (sequence_.size() >= kLongestSequence) overlong_ = true;
-        else sequence_.push_back(static_cast<char>(byte));
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        DispatchSs3(byte);
-      } else {
-        Abandon(byte);
-      }
+      Ss3Byte(byte);
       break;
     case State::CsiBracket:
-      state_ = State::Ground;
-      if (byte >= 'A' && byte <= 'E') {
-        EmitNamed(static_cast<Named>(static_cast<int>(Named::F1) + (byte - 'A')), LegacyModifiers());
-      } else if (byte < 0x20 || byte >= 0x7F) {
-        Abandon(byte);
-      } else {
-        alt_ = false;
-      }
+      CsiBracketByte(byte);
       break;
     case State::Utf8:
       Utf8Byte(byte);
@@ -310,12 +270,73 @@ void TerminalInput::Byte(uint8_t byte) {
       StringEscByte(byte);
       break;
     case State::Mouse:
-      // The report's bytes are 20h and above; a control byte means it was
-      // cut short, and counts.
-      if (byte < 0x20) Abandon(byte);
-      else if (--mouseLeft_ == 0) state_ = State::Ground;
+      MouseByte(byte);
       break;
   }
+}
+
+void TerminalInput::AfterEscEsc(uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    // ESC ESC [ ...: rxvt's Alt with a function key, or the Esc key
+    // typed just before a cursor key (EmitNamed tells them apart).
+    alt_ = true;
+    state_ = byte == '[' ? State::Csi : State::Ss3;
+    sequence_.clear();
+    intermediates_.clear();
+    overlong_ = false;
+  } else {
+    EmitWord(keys::kEsc);
+    state_ = State::Esc;
+    AfterEsc(byte);
+  }
+}
+
+void TerminalInput::CsiByte(uint8_t byte) {
+  if (byte == '[' && sequence_.empty() && intermediates_.empty()) {
+    state_ = State::CsiBracket;
+  } else if (byte == '$' && !overlong_ && IsRxvtNumber(sequence_, intermediates_)) {
+    DispatchCsi(byte);  // rxvt's Shift suffix, in the place of a final byte
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    if (!intermediates_.empty() || sequence_.size() >= kLongestSequence) overlong_ = true;
+    else sequence_.push_back(static_cast<char>(byte));
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    if (intermediates_.size() >= 2) overlong_ = true;
+    else intermediates_.push_back(static_cast<char>(byte));
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    DispatchCsi(byte);
+  } else {
+    Abandon(byte);
+  }
+}
+
+void TerminalInput::Ss3Byte(uint8_t byte) {
+  if (byte >= 0x30 && byte <= 0x3F) {
+    if (sequence_.size() >= kLongestSequence) overlong_ = true;
+    else sequence_.push_back(static_cast<char>(byte));
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    DispatchSs3(byte);
+  } else {
+    Abandon(byte);
+  }
+}
+
+// The Linux console's F1..F5: ESC [ [ A..E.
+void TerminalInput::CsiBracketByte(uint8_t byte) {
+  state_ = State::Ground;
+  if (byte >= 'A' && byte <= 'E') {
+    EmitNamed(static_cast<Named>(static_cast<int>(Named::F1) + (byte - 'A')), LegacyModifiers());
+  } else if (byte < 0x20 || byte >= 0x7F) {
+    Abandon(byte);
+  } else {
+    alt_ = false;
+  }
+}
+
+void TerminalInput::MouseByte(uint8_t byte) {
+  // The report's bytes are 20h and above; a control byte means it was
+  // cut short, and counts.
+  if (byte < 0x20) Abandon(byte);
+  else if (--mouseLeft_ == 0) state_ = State::Ground;
 }
 
 void TerminalInput::EndPaste() {

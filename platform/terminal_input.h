@@ -90,6 +90,11 @@ class TerminalInput {
   void Abandon(uint8_t byte);
   void Ground(uint8_t byte);
   void AfterEsc(uint8_t byte);
+  void AfterEscEsc(uint8_t byte);
+  void CsiByte(uint8_t byte);
+  void Ss3Byte(uint8_t byte);
+  void CsiBracketByte(uint8_t byte);
+  void MouseByte(uint8_t byte);
   void Utf8Byte(uint8_t byte);
   void PasteByte(uint8_t byte);
   void PasteChar(uint32_t c);  // a pasted character beyond ASCII
