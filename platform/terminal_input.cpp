@@ -136,10 +136,12 @@ bool IsRxvtNumber(std::string_view parameters, std::string_view intermediates) {
 }
 bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+}  // namespace
+
 // Parameters of a CSI or SS3 sequence: up to 8, each with up to 4
 // colon-separated parts; -1 where one is absent. An answer may carry more
 // (xterm's device attributes list a dozen): those are not kept.
-struct Parameters {
+struct TerminalInput::Parameters {
   static constexpr int kMax = 8;
   static constexpr int kParts = 4;
   int value[kMax][kParts];
@@ -168,8 +170,6 @@ struct Parameters {
   }
   int operator[](int index) const { return value[index][0]; }
 };
-
-}  // namespace
 
 void TerminalInput::Feed(std::string_view bytes) {
   for (char c : bytes) Byte(static_cast<uint8_t>(c));
@@ -592,21 +592,7 @@ void TerminalInput::DispatchCsi(uint8_t final) {
     return;
   }
   if (marker == '?') {
-    // An answer to one of the host's queries.
-    InputEvent event;
-    if (final == 'u' && intermediates_.empty()) {
-      event.kind = InputEvent::Kind::KeyboardFlags;
-      event.value = static_cast<uint16_t>(p[0] < 0 ? 0 : p[0]);
-      events.push_back(event);
-    } else if (final == 'c' && intermediates_.empty()) {
-      event.kind = InputEvent::Kind::DeviceAttributes;
-      events.push_back(event);
-    } else if (final == 'y' && intermediates_ == "$" && p[0] >= 0) {
-      event.kind = InputEvent::Kind::ModeReport;
-      event.value = static_cast<uint16_t>(p[0]);
-      event.detail = static_cast<uint8_t>(p[1] < 0 ? 0 : p[1]);
-      events.push_back(event);
-    }
+    CsiAnswer(final, p);
     alt_ = false;
     return;
   }
@@ -614,7 +600,31 @@ void TerminalInput::DispatchCsi(uint8_t final) {
     alt_ = false;
     return;
   }
+  CsiKey(final, p);
+}
 
+// An answer to one of the host's queries: CSI ? ... with the final byte
+// that names the query.
+void TerminalInput::CsiAnswer(uint8_t final, const Parameters& p) {
+  InputEvent event;
+  if (final == 'u' && intermediates_.empty()) {
+    event.kind = InputEvent::Kind::KeyboardFlags;
+    event.value = static_cast<uint16_t>(p[0] < 0 ? 0 : p[0]);
+    events.push_back(event);
+  } else if (final == 'c' && intermediates_.empty()) {
+    event.kind = InputEvent::Kind::DeviceAttributes;
+    events.push_back(event);
+  } else if (final == 'y' && intermediates_ == "$" && p[0] >= 0) {
+    event.kind = InputEvent::Kind::ModeReport;
+    event.value = static_cast<uint16_t>(p[0]);
+    event.detail = static_cast<uint8_t>(p[1] < 0 ? 0 : p[1]);
+    events.push_back(event);
+  }
+}
+
+// A key in a CSI sequence: a cursor or function key by its final byte, a
+// numbered key, or a character in the kitty protocol.
+void TerminalInput::CsiKey(uint8_t final, const Parameters& p) {
   bool hasMods = false;
   auto cursorKey = [&](Named key) {
     unsigned mods = Modifiers(p[1], hasMods);
@@ -647,27 +657,9 @@ void TerminalInput::DispatchCsi(uint8_t final) {
       EmitNamed(kArrows[final - 'a'], kShift);
       return;
     }
-    case '~': case '^': case '$': case '@': {
-      if (final == '~' && p[0] == 27) {
-        // xterm modifyOtherKeys: CSI 27 ; mods ; code ~
-        unsigned mods = Modifiers(p[1], hasMods);
-        if (p[2] >= 0) DispatchCsiU(static_cast<unsigned>(p[2]), mods);
-        else alt_ = false;
-        return;
-      }
-      if (final == '~' && p[0] == 200) {
-        state_ = State::Paste;
-        pasteCr_ = false;
-        pasted_.clear();
-        alt_ = false;
-        return;
-      }
-      unsigned mods = Modifiers(p[1], hasMods);
-      unsigned suffix = final == '^' ? kCtrl : final == '$' ? kShift : final == '@' ? kCtrl | kShift : 0;
-      if (suffix) hasMods = true;
-      DispatchNumbered(p[0], hasMods ? mods | suffix : LegacyModifiers());
+    case '~': case '^': case '$': case '@':
+      CsiNumbered(final, p);
       return;
-    }
     case 'u': {
       if (p[0] < 0 || p.value[1][1] == 3) {  // a key release (kitty event type 3)
         alt_ = false;
@@ -681,6 +673,30 @@ void TerminalInput::DispatchCsi(uint8_t final) {
       alt_ = false;
       return;
   }
+}
+
+// CSI number ~ and rxvt's forms of it (^ Ctrl, $ Shift, @ both): a numbered
+// key, xterm's modifyOtherKeys, or the start of a bracketed paste.
+void TerminalInput::CsiNumbered(uint8_t final, const Parameters& p) {
+  bool hasMods = false;
+  if (final == '~' && p[0] == 27) {
+    // xterm modifyOtherKeys: CSI 27 ; mods ; code ~
+    unsigned mods = Modifiers(p[1], hasMods);
+    if (p[2] >= 0) DispatchCsiU(static_cast<unsigned>(p[2]), mods);
+    else alt_ = false;
+    return;
+  }
+  if (final == '~' && p[0] == 200) {
+    state_ = State::Paste;
+    pasteCr_ = false;
+    pasted_.clear();
+    alt_ = false;
+    return;
+  }
+  unsigned mods = Modifiers(p[1], hasMods);
+  unsigned suffix = final == '^' ? kCtrl : final == '$' ? kShift : final == '@' ? kCtrl | kShift : 0;
+  if (suffix) hasMods = true;
+  DispatchNumbered(p[0], hasMods ? mods | suffix : LegacyModifiers());
 }
 
 void TerminalInput::DispatchSs3(uint8_t final) {

@@ -104,7 +104,11 @@ class TerminalInput {
   void StringByte(uint8_t byte);
   void StringEscByte(uint8_t byte);
   void DropString();
+  struct Parameters;  // a CSI or SS3 sequence's parameters
   void DispatchCsi(uint8_t final);
+  void CsiAnswer(uint8_t final, const Parameters& p);
+  void CsiKey(uint8_t final, const Parameters& p);
+  void CsiNumbered(uint8_t final, const Parameters& p);
   void DispatchSs3(uint8_t final);
   void DispatchNumbered(int number, unsigned mods);
   void DispatchCsiU(unsigned code, unsigned mods);
