@@ -90,6 +90,11 @@ class TerminalInput {
   void Abandon(uint8_t byte);
   void Ground(uint8_t byte);
   void AfterEsc(uint8_t byte);
+  void AfterEscEsc(uint8_t byte);
+  void CsiByte(uint8_t byte);
+  void Ss3Byte(uint8_t byte);
+  void CsiBracketByte(uint8_t byte);
+  void MouseByte(uint8_t byte);
   void Utf8Byte(uint8_t byte);
   void PasteByte(uint8_t byte);
   void PasteChar(uint32_t c);  // a pasted character beyond ASCII
@@ -99,7 +104,11 @@ class TerminalInput {
   void StringByte(uint8_t byte);
   void StringEscByte(uint8_t byte);
   void DropString();
+  struct Parameters;  // a CSI or SS3 sequence's parameters
   void DispatchCsi(uint8_t final);
+  void CsiAnswer(uint8_t final, const Parameters& p);
+  void CsiKey(uint8_t final, const Parameters& p);
+  void CsiNumbered(uint8_t final, const Parameters& p);
   void DispatchSs3(uint8_t final);
   void DispatchNumbered(int number, unsigned mods);
   void DispatchCsiU(unsigned code, unsigned mods);
