@@ -1,10 +1,11 @@
 // Reading compiled terminfo entries.
 #include "platform/terminal_terminfo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace vell::platform::terminfo {
@@ -22,13 +23,20 @@ int Short(std::string_view bytes, size_t at) {
   return value >= 0x8000 ? value - 0x10000 : value;
 }
 
+// Read with the system's calls: the stream library would set up its locale
+// machinery, a good part of a small program's resident memory, for this alone.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  bytes.resize(kMaxEntry);
-  in.read(bytes.data(), static_cast<std::streamsize>(kMaxEntry));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(kMaxEntry, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   return bytes;
 }
 
@@ -54,8 +62,13 @@ std::optional<std::string> FindEntry(std::string_view term) {
     directories.push_back(std::string(home) + "/.terminfo");
   }
   if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs != nullptr) {
-    std::istringstream list(dirs);
-    for (std::string dir; std::getline(list, dir, ':');) directories.push_back(dir.empty() ? "/usr/share/terminfo" : dir);
+    // Colon-separated; an empty one is the system's directory.
+    for (std::string_view list = dirs; !list.empty();) {
+      const size_t colon = list.find(':');
+      const std::string_view dir = list.substr(0, colon);
+      directories.push_back(dir.empty() ? "/usr/share/terminfo" : std::string(dir));
+      list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+    }
   }
   for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"}) {
     directories.emplace_back(system);
