@@ -14,24 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/install_area.h"
 #include "platform/scripted_host.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace vell::engine {
 namespace {
 
 constexpr std::string_view kSignature = "TARVELONDRIKE INSTALLATION AREA,";
-
-std::vector<uint8_t> ReadBinary(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<size_t> SignatureHits(const std::vector<uint8_t>& image) {
   std::vector<size_t> hits;
@@ -105,7 +100,7 @@ std::vector<uint8_t> Bytes(const std::vector<uint8_t>& image, size_t at, size_t 
 }
 
 TEST(InstallAreaTest, TheProgramImageHoldsTheBlockOnceWithTheDefaultTables) {
-  const std::vector<uint8_t> image = ReadBinary(VELL_BINARY);
+  const std::vector<uint8_t> image = test::ReadBytes(VELL_BINARY);
   ASSERT_FALSE(image.empty()) << VELL_BINARY;
   const std::vector<size_t> hits = SignatureHits(image);
   ASSERT_EQ(hits.size(), 1u) << "an installation tool must find exactly one block";
@@ -263,7 +258,7 @@ TEST(InstallAreaTest, APatchedCopyOfTheProgramObeysItsNewKeys) {
   test::Harness h;
   const std::filesystem::path copy = h.HostPath("vell-patched");
   std::filesystem::copy_file(VELL_BINARY, copy);
-  std::vector<uint8_t> image = ReadBinary(copy);
+  std::vector<uint8_t> image = test::ReadBytes(copy);
   const std::vector<size_t> hits = SignatureHits(image);
   ASSERT_EQ(hits.size(), 1u);
   uint8_t* endEdit = SequenceOf(image.data() + hits[0] + offsetof(InstallationArea, secondaryKeys), kEndEdit);
