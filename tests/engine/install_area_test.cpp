@@ -1,21 +1,14 @@
 // The InstallationArea in the program image: found by its signature in the
 // built executable, laid out with the default bindings, and patchable: a
-// patched program, or a patched block in force, changes the keys the editor
-// obeys.
+// patched block in force changes the keys the editor obeys. (A patched copy
+// of the program run in a terminal is tests/e2e/test_install.sh's.)
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "engine/install_area.h"
@@ -199,90 +192,6 @@ TEST(InstallAreaTest, TheCommandsWithoutAHandlerOfTheirOwnDoNothingWhenBound) {
     EXPECT_FALSE(h.cb.statusFlags & SF_MODIFIED);
     EXPECT_EQ(h.cb.cursorOffset, 6) << "the cursor stays where ^X^D put it";
   }
-}
-
-// A private tmux server with one 80 x 25 pane.
-class Tmux {
- public:
-  Tmux() : socket_("vell-install-" + std::to_string(::getpid())) {}
-  ~Tmux() { Command("kill-server >/dev/null 2>&1"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-  // Runs `program` with `argument` in `directory`; the pane's shell then
-  // writes the program's exit code to the file "code" there.
-  bool Start(const std::filesystem::path& directory, const std::filesystem::path& program,
-             const std::string& argument) {
-    const std::filesystem::path script = directory / "run.sh";
-    const std::filesystem::path config = directory / "tmux.conf";
-    std::ofstream(script) << "\"$1\" \"$2\"\necho $? >code.tmp\nmv code.tmp code\nexec sleep 600\n";
-    std::ofstream(config) << "set -g status off\n";
-    return Command("-f " + Quoted(config) + " new-session -d -x 80 -y 25 -s vell -c " + Quoted(directory) +
-                   " sh " + Quoted(script) + " " + Quoted(program) + " " + Quoted(argument)) == 0;
-  }
-  void Keys(const std::string& keys) { Command("send-keys -t vell " + keys); }
-  std::string Screen() {
-    std::string screen;
-    if (FILE* pipe = ::popen(("tmux -L " + socket_ + " capture-pane -p -t vell 2>/dev/null").c_str(), "r")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) screen.append(buffer, n);
-      ::pclose(pipe);
-    }
-    return screen;
-  }
-  // Waits up to ten seconds for `done`.
-  static bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  static std::string Quoted(const std::filesystem::path& path) {
-    const std::string text = path.string();
-    EXPECT_EQ(text.find('\''), std::string::npos) << text;
-    return "'" + text + "'";
-  }
-  int Command(const std::string& arguments) { return std::system(("tmux -L " + socket_ + " " + arguments).c_str()); }
-  std::string socket_;
-};
-
-TEST(InstallAreaTest, APatchedCopyOfTheProgramObeysItsNewKeys) {
-  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
-  // An installation tool's work on a copy of the program: the secondary key
-  // of EndEdit, ^K^D, becomes ^K^E.
-  test::Harness h;
-  const std::filesystem::path copy = h.HostPath("vell-patched");
-  std::filesystem::copy_file(VELL_BINARY, copy);
-  std::vector<uint8_t> image = test::ReadBytes(copy);
-  const std::vector<size_t> hits = SignatureHits(image);
-  ASSERT_EQ(hits.size(), 1u);
-  uint8_t* endEdit = SequenceOf(image.data() + hits[0] + offsetof(InstallationArea, secondaryKeys), kEndEdit);
-  ASSERT_EQ(std::vector<uint8_t>(endEdit, endEdit + 3), Sequence("^K^D"));
-  endEdit[2] = 0x05;
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
-
-  // ^K^D (now unbound) between two typed letters, then ^K^E, which saves
-  // and ends the program.
-  h.WriteFile("tty/notes.txt", "hello\r\n");
-  Tmux tmux;
-  ASSERT_TRUE(tmux.Start(h.HostPath("tty"), copy, "notes.txt"));
-  ASSERT_TRUE(Tmux::WaitUntil([&] { return tmux.Screen().find("hello") != std::string::npos; }))
-      << tmux.Screen();
-  tmux.Keys("-l a");
-  tmux.Keys("C-k C-d");
-  tmux.Keys("-l b");
-  tmux.Keys("C-k C-e");
-  ASSERT_TRUE(Tmux::WaitUntil([&] { return h.Exists("tty/code"); })) << tmux.Screen();
-  EXPECT_EQ(h.ReadFile("tty/code"), "0\n");
-  EXPECT_EQ(h.ReadFile("tty/notes.txt"), "abhello\r\n\x1A");
 }
 
 }  // namespace
