@@ -4,9 +4,9 @@
 // of the program run in a terminal is tests/e2e/test_install.sh's.)
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,34 +48,86 @@ std::vector<uint8_t> Sequence(std::string_view keys) {
 }
 
 struct DefaultKeys {
+  Command command;
   const char* primary;
   const char* secondary;
 };
 
-// The default bindings by command index.
-constexpr std::array<DefaultKeys, kCommandCount> kBindings = {{
-    {"^M", "^M"},                 {"<Left>", "^S"},         {"<Right>", "^D"},
-    {"<Ctrl-Left>", "^A"},        {"<Ctrl-Right>", "^F"},   {"<Up>", "^E"},
-    {"<Down>", "^X"},             {"", "^W"},               {"", "^Z"},
-    {"<PgUp>", "^R"},             {"<PgDn>", "^C"},         {"<Home>", "^Q^S"},
-    {"<End>", "^Q^D"},            {"<Ctrl-Home>", "^Q^E"},  {"<Ctrl-End>", "^Q^X"},
-    {"<Ctrl-PgUp>", "^Q^R"},      {"<Ctrl-PgDn>", "^Q^C"},  {"", ""},
-    {"", ""},                     {"<Alt-E>", ""},          {"<Alt-X>", ""},
-    {"", "^Q^B"},                 {"", "^Q^K"},             {"", "^Q^P"},
-    {"", "^Q0"},                  {"", "^Q1"},              {"", "^Q2"},
-    {"", "^Q3"},                  {"<Ins>", "^V"},          {"", "^N"},
-    {"", "^Y"},                   {"", "^Q^Y"},             {"", "^T"},
-    {"<Del>", "^G"},              {"^H", "^?"},             {"<F7>", "^K^B"},
-    {"<F8>", "^K^K"},             {"", "^K^T"},             {"", "^K^H"},
-    {"", "^K0"},                  {"", "^K1"},              {"", "^K2"},
-    {"", "^K3"},                  {"", "^K^C"},             {"", "^K^V"},
-    {"", "^K^Y"},                 {"", "^K^R"},             {"", "^K^W"},
-    {"", ""},                     {"", "^K^P"},             {"", "^K^D"},
-    {"", "^I"},                   {"", "^Q^I"},             {"", "^O^T"},
-    {"", ""},                     {"", ""},                 {"", ""},
-    {"", ""},                     {"", "^Q^L"},             {"", "^Q^F"},
-    {"", "^Q^A"},                 {"", "^L"},               {"", "^P"},
-}};
+// The default bindings in command order, each row named by its command.
+constexpr DefaultKeys kBindings[] = {
+    {kNewLine,           "^M",           "^M"},
+    {kCharLeft,          "<Left>",       "^S"},
+    {kCharRight,         "<Right>",      "^D"},
+    {kWordLeft,          "<Ctrl-Left>",  "^A"},
+    {kWordRight,         "<Ctrl-Right>", "^F"},
+    {kLineUp,            "<Up>",         "^E"},
+    {kLineDown,          "<Down>",       "^X"},
+    {kScrollUp,          "",             "^W"},
+    {kScrollDown,        "",             "^Z"},
+    {kPageUp,            "<PgUp>",       "^R"},
+    {kPageDown,          "<PgDn>",       "^C"},
+    {kLineBegin,         "<Home>",       "^Q^S"},
+    {kLineEnd,           "<End>",        "^Q^D"},
+    {kTopOfWindow,       "<Ctrl-Home>",  "^Q^E"},
+    {kBottomOfWindow,    "<Ctrl-End>",   "^Q^X"},
+    {kTopOfText,         "<Ctrl-PgUp>",  "^Q^R"},
+    {kEndOfText,         "<Ctrl-PgDn>",  "^Q^C"},
+    {kNoOperation17,     "",             ""},
+    {kNoOperation18,     "",             ""},
+    {kPreviousError,     "<Alt-E>",      ""},
+    {kNextError,         "<Alt-X>",      ""},
+    {kJumpToBlockBegin,  "",             "^Q^B"},
+    {kJumpToBlockEnd,    "",             "^Q^K"},
+    {kPreviousPosition,  "",             "^Q^P"},
+    {kJumpToMarker0,     "",             "^Q0"},
+    {kJumpToMarker1,     "",             "^Q1"},
+    {kJumpToMarker2,     "",             "^Q2"},
+    {kJumpToMarker3,     "",             "^Q3"},
+    {kToggleInsert,      "<Ins>",        "^V"},
+    {kInsertLine,        "",             "^N"},
+    {kDeleteLine,        "",             "^Y"},
+    {kDeleteToLineEnd,   "",             "^Q^Y"},
+    {kDeleteWord,        "",             "^T"},
+    {kDeleteChar,        "<Del>",        "^G"},
+    {kDeleteCharLeft,    "^H",           "^?"},
+    {kMarkBlockBegin,    "<F7>",         "^K^B"},
+    {kMarkBlockEnd,      "<F8>",         "^K^K"},
+    {kMarkWord,          "",             "^K^T"},
+    {kToggleBlock,       "",             "^K^H"},
+    {kSetMarker0,        "",             "^K0"},
+    {kSetMarker1,        "",             "^K1"},
+    {kSetMarker2,        "",             "^K2"},
+    {kSetMarker3,        "",             "^K3"},
+    {kCopyBlock,         "",             "^K^C"},
+    {kMoveBlock,         "",             "^K^V"},
+    {kDeleteBlock,       "",             "^K^Y"},
+    {kReadBlock,         "",             "^K^R"},
+    {kWriteBlock,        "",             "^K^W"},
+    {kNoOperation48,     "",             ""},
+    {kPrintBlock,        "",             "^K^P"},
+    {kEndEdit,           "",             "^K^D"},
+    {kTab,               "",             "^I"},
+    {kToggleIndent,      "",             "^Q^I"},
+    {kToggleTabMode,     "",             "^O^T"},
+    {kNoOperation54,     "",             ""},
+    {kNoOperation55,     "",             ""},
+    {kNoOperation56,     "",             ""},
+    {kNoOperation57,     "",             ""},
+    {kRestoreLine,       "",             "^Q^L"},
+    {kFind,              "",             "^Q^F"},
+    {kReplace,           "",             "^Q^A"},
+    {kRepeatFind,        "",             "^L"},
+    {kLiteralChar,       "",             "^P"},
+};
+static_assert(std::size(kBindings) == kCommandCount);
+static_assert(
+    [] {
+      for (size_t i = 0; i < std::size(kBindings); ++i) {
+        if (static_cast<size_t>(kBindings[i].command) != i) return false;
+      }
+      return true;
+    }(),
+    "each row stands at its command's number");
 
 std::vector<uint8_t> ExpectedTable(bool primary) {
   std::vector<uint8_t> table;
