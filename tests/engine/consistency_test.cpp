@@ -29,11 +29,23 @@
 #include "engine/screen.h"
 #include "engine/work_area.h"
 #include "support/harness.h"
+#include "support/session_shrinker.h"
+#include "support/window_model.h"
 
 namespace vell::engine {
 namespace {
 
+using test::DisplayWidth;
+using test::DrawLine;
 using test::Harness;
+using test::Joined;
+using test::kWidestLine;
+using test::Session;
+using test::ShownRow;
+using test::Shrink;
+using test::Shrunk;
+using test::SplitLines;
+using test::StoredLine;
 
 // A small deterministic generator (the standard distributions differ
 // between libraries; the sessions must not).
@@ -55,15 +67,6 @@ class Random {
   uint64_t state_;
 };
 
-struct Session {
-  uint64_t seed = 0;
-  std::string text;
-  uint16_t blockBegin = 0;
-  uint16_t blockEnd = 0;
-  bool blockShown = false;
-  std::vector<std::vector<std::string>> runs;  // key tokens of each run
-};
-
 std::string Word(Random& r) {
   static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789";
   static const std::string marks = ".,;:()[]+-*/=#$'\\{}";
@@ -72,19 +75,6 @@ std::string Word(Random& r) {
   if (r.Chance(20)) w += marks[r.Below(static_cast<int>(marks.size()))];
   return w;
 }
-
-// The display width of a line's visible part (up to its first CR).
-unsigned Width(const std::string& line) {
-  unsigned column = 0;
-  for (char c : line) {
-    if (c == '\r') break;
-    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
-  }
-  return column;
-}
-
-// The widest line that the LineBuffer takes whole.
-constexpr unsigned kWidestLine = 248;
 
 // One line's bytes without its line end. Without `longLines` no line is
 // wider than the LineBuffer takes.
@@ -132,7 +122,7 @@ std::string Line(Random& r, bool longLines) {
   }
   if (r.Chance(20)) s.append(static_cast<size_t>(1 + r.Below(5)), ' ');  // trailing blanks
   if (!longLines) {
-    while (Width(s) > kWidestLine) s.pop_back();
+    while (DisplayWidth(s) > kWidestLine) s.pop_back();
   }
   return s;
 }
@@ -265,12 +255,6 @@ Session MakeSession(uint64_t seed) {
   return s;
 }
 
-std::string Joined(const std::vector<std::string>& keys) {
-  std::string s;
-  for (const std::string& k : keys) s += k;
-  return s;
-}
-
 // Whether the session presses only keys that leave the text as it is:
 // movement and block marking.
 bool MovesOnly(const Session& s) {
@@ -283,80 +267,6 @@ bool MovesOnly(const Session& s) {
     }
   }
   return true;
-}
-
-// The bytes of a text line before its line end, without trailing spaces
-// before its first CR: what the line becomes once stored.
-std::string Stored(const std::string& line) {
-  const size_t cr = line.find('\r');
-  std::string visible = line.substr(0, cr);
-  const size_t last = visible.find_last_not_of(' ');
-  visible.resize(last == std::string::npos ? 0 : last + 1);
-  return cr == std::string::npos ? visible : visible + line.substr(cr);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (char c : text) {
-    if (c == '\n') {
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
-// What the window shows of the text: characters and attribute roles
-// (N normal, L low, B block) per row.
-struct Shown {
-  std::string chars;
-  std::string roles;
-};
-
-// The row of the line at text offset p, the window scrolled by `left`
-// columns; `cells` includes the window's last column, which stays blank.
-// `block`: the marked block's text offsets, when it is shown.
-Shown DrawLine(const std::string& text, size_t p, unsigned left, unsigned cells,
-               std::optional<std::pair<size_t, size_t>> block) {
-  Shown row;
-  auto role = [&](size_t q) { return block && block->first <= q && q < block->second ? 'B' : 'N'; };
-  auto put = [&](char c, char r) {
-    row.chars += c;
-    row.roles += r;
-  };
-  if (p > text.size()) {  // past the text end
-    while (row.chars.size() < cells) put(' ', 'N');
-    return row;
-  }
-  char fill = role(p);
-  unsigned column = 0;
-  size_t q = p;
-  for (; q < text.size(); ++q) {
-    const auto b = static_cast<uint8_t>(text[q]);
-    if (b == '\r' || b == '\n') break;
-    if (row.chars.size() >= cells - 1) break;
-    if (b == '\t') {
-      for (const unsigned stop = (column / 8 + 1) * 8; column < stop && row.chars.size() < cells - 1; ++column) {
-        if (column >= left) put(' ', role(q));
-      }
-    } else {
-      if (column >= left) {
-        if (b == 0xFF) {
-          put('\x01', role(q));
-        } else if (b < 0x20) {
-          put(static_cast<char>(b + 0x40), 'L');
-        } else {
-          put(static_cast<char>(b), role(q));
-        }
-      }
-      ++column;
-    }
-    fill = role(q);
-  }
-  if (q == text.size() || text[q] == '\r' || text[q] == '\n') fill = role(q);
-  while (row.chars.size() < cells) put(' ', fill);
-  return row;
 }
 
 std::string Visible(const std::string& s) {
@@ -418,7 +328,8 @@ std::optional<std::string> CheckJumps(Harness& h) {
              std::to_string(target);
     const size_t visibleEnd = std::min(text.find('\r', lineStart), text.size());
     const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
-    if (target <= visibleEnd && Width(text.substr(lineStart, lineEnd - lineStart)) <= kWidestLine && cursor != target)
+    const bool wholeLine = DisplayWidth(text.substr(lineStart, lineEnd - lineStart)) <= kWidestLine;
+    if (target <= visibleEnd && wholeLine && cursor != target)
       return where + "the cursor at " + std::to_string(cursor) + ", its target at " + std::to_string(target);
   }
   return std::nullopt;
@@ -558,12 +469,13 @@ std::optional<std::string> CheckSession(const Session& s) {
       return where.str() + "topLine " + std::to_string(topLine) + " is no line start at or before the cursor line";
     if (lineStartOf(cb.cursorOffset) != lineStart) return where.str() + "cursorOffset off the cursor line";
     const std::vector<std::string> before = SplitLines(s.text);
-    const bool fits = std::all_of(before.begin(), before.end(), [](const std::string& l) { return Width(l) <= kWidestLine; });
+    const bool fits =
+        std::all_of(before.begin(), before.end(), [](const std::string& l) { return DisplayWidth(l) <= kWidestLine; });
     if (MovesOnly(s) && fits) {
       const std::vector<std::string> after = SplitLines(text);
       bool same = before.size() == after.size();
       for (size_t i = 0; same && i < before.size(); ++i) {
-        same = after[i] == before[i] || after[i] == Stored(before[i]);
+        same = after[i] == before[i] || after[i] == StoredLine(before[i]);
       }
       if (!same) return where.str() + "movement changed the text beyond trailing blanks: " + Visible(text);
     }
@@ -617,7 +529,7 @@ std::optional<std::string> CheckSession(const Session& s) {
     if (cb.modeFlags & MF_BLOCK) block.emplace(cb.blockBegin, cb.blockEnd);
     size_t p = topLine;
     for (unsigned row = 1; row <= rows; ++row) {
-      const Shown want = DrawLine(text, p, wa.leftColumn, cells, block);
+      const ShownRow want = DrawLine(text, p, wa.leftColumn, cells, block);
       const std::string chars = h.ScreenRow(cb.windowTop + row).substr(cb.windowLeft, cells);
       const std::vector<uint8_t> attrs = h.ScreenAttrs(cb.windowTop + row);
       std::string roles;
@@ -649,55 +561,6 @@ std::optional<std::string> CheckSession(const Session& s) {
 // seconds, with the smallest sessions found by then.
 constexpr auto kShrinkBudget = std::chrono::seconds(10);
 
-struct Shrunk {
-  Session session;
-  bool complete = true;  // false: the deadline came first
-};
-
-// Shrinks a failing session: fewer keys, then fewer text lines, while it
-// still fails, until nothing more can go or the deadline passes.
-Shrunk Shrink(Session s, Clock::time_point deadline) {
-  const auto late = [&] { return Clock::now() >= deadline; };
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (size_t run = 0; run < s.runs.size(); ++run) {
-      for (size_t chunk = s.runs[run].size(); chunk > 0; chunk /= 2) {
-        for (size_t i = 0; i + chunk <= s.runs[run].size();) {
-          if (late()) return {s, false};
-          Session t = s;
-          auto& keys = t.runs[run];
-          keys.erase(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i + chunk));
-          if (Check(t)) {
-            s = t;
-            progress = true;
-          } else {
-            i += chunk;
-          }
-        }
-      }
-    }
-    std::vector<std::string> lines = SplitLines(s.text);
-    for (size_t i = 0; i < lines.size() && lines.size() > 1;) {
-      if (late()) return {s, false};
-      std::vector<std::string> fewer = lines;
-      fewer.erase(fewer.begin() + static_cast<long>(i));
-      Session t = s;
-      t.text.clear();
-      for (size_t k = 0; k < fewer.size(); ++k) t.text += fewer[k] + (k + 1 < fewer.size() ? "\n" : "");
-      t.blockBegin = std::min<uint16_t>(t.blockBegin, static_cast<uint16_t>(t.text.size()));
-      t.blockEnd = std::min<uint16_t>(t.blockEnd, static_cast<uint16_t>(t.text.size()));
-      if (Check(t)) {
-        s = t;
-        lines = fewer;
-        progress = true;
-      } else {
-        ++i;
-      }
-    }
-  }
-  return {s, true};
-}
-
 // Runs one seed's session; a failure reports the seed and the session shrunk
 // within the time left until `deadline` (set when the first seed fails).
 void CheckSeed(uint64_t seed, std::optional<Clock::time_point>& deadline) {
@@ -712,7 +575,7 @@ void CheckSeed(uint64_t seed, std::optional<Clock::time_point>& deadline) {
     ADD_FAILURE() << m.str();
     return;
   }
-  const Shrunk shrunk = Shrink(s, *deadline);
+  const Shrunk shrunk = Shrink(s, *deadline, [](const Session& t) { return Check(t).has_value(); });
   const Session& small = shrunk.session;
   size_t keys = 0;
   for (const auto& run : small.runs) keys += run.size();
