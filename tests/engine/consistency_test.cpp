@@ -40,6 +40,7 @@ using test::DrawLine;
 using test::Harness;
 using test::Joined;
 using test::kWidestLine;
+using test::Padded;
 using test::Session;
 using test::ShownRow;
 using test::Shrink;
@@ -289,12 +290,6 @@ std::string Visible(const std::string& s) {
   return out.str();
 }
 
-std::string Field(unsigned value, size_t width) {
-  std::string s = std::to_string(value);
-  s.resize(width, ' ');
-  return s;
-}
-
 // After the session: each of the jumps to the block's ends and to the four
 // markers puts the cursor on its target's line, and on the target itself
 // where that lies in the visible part of a line the LineBuffer takes whole.
@@ -507,7 +502,7 @@ std::optional<std::string> CheckStatusLine(const AfterRun& a) {
       1 + static_cast<unsigned>(std::count(a.text.begin(), a.text.begin() + a.LineStart(), '\n'));
   std::string expected(wa.lastColumn + 1u, ' ');
   auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
-  put(6, "Line " + Field(line, 5) + "Col " + Field(wa.lineCursor + 1u, 3));
+  put(6, "Line " + Padded(std::to_string(line), 5) + "Col " + Padded(std::to_string(wa.lineCursor + 1u), 3));
   if (cb.modeFlags & MF_INSERT) put(24, "Insert");
   if (cb.modeFlags & MF_INDENT) put(31, "Indent");
   if (cb.modeFlags & MF_TAB) put(38, "Tab");
