@@ -267,13 +267,15 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 // The whole program in one read: a program of many megabytes (the
 // sanitizers' builds) read a character at a time takes seconds.
 std::vector<uint8_t> ReadProgram(const fs::path& program) {
-  std::ifstream in(program, std::ios::binary | std::ios::ate);
+  std::ifstream in(program, std::ios::binary);
   if (!in) throw Failure("cannot read " + program.string() + ": " + std::strerror(errno));
-  const std::streamoff size = in.tellg();
-  std::vector<uint8_t> image(size > 0 ? static_cast<size_t>(size) : 0);
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (size < 0 || !in) throw Failure("cannot read " + program.string());
+  std::error_code error;
+  const uintmax_t size = fs::file_size(program, error);  // fails for a directory
+  if (error) throw Failure("cannot read " + program.string() + ": " + error.message());
+  std::vector<uint8_t> image(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
+    throw Failure("cannot read " + program.string());
+  }
   return image;
 }
 
