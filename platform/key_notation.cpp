@@ -1,52 +1,18 @@
-// Key bytes and the key notation: the host's parser and printer for the keys
-// it knows, and a table of the further extended keys a terminal sends.
+// Key bytes and the key notation: every named key from the table of key
+// names, the rest through the host's parser and printer.
 #include "platform/key_notation.h"
 
 #include <optional>
 #include <stdexcept>
 
 #include "platform/ascii.h"
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/scripted_host.h"
 
 namespace vell::platform {
 
 namespace {
-
-namespace scan = platform::keys::scan;
-
-struct ExtraKey {
-  std::string name;
-  uint8_t scan;
-};
-
-// The extended keys a terminal sends that the host's notation cannot name.
-const std::vector<ExtraKey>& ExtraKeys() {
-  static const std::vector<ExtraKey> table = [] {
-    std::vector<ExtraKey> keys;
-    for (uint8_t n = 0; n < 10; ++n) {
-      const std::string f = std::string("F") + std::to_string(n + 1);
-      keys.push_back({"Shift-" + f, static_cast<uint8_t>(scan::kShiftF1 + n)});
-      keys.push_back({"Ctrl-" + f, static_cast<uint8_t>(scan::kCtrlF1 + n)});
-      keys.push_back({"Alt-" + f, static_cast<uint8_t>(scan::kAltF1 + n)});
-    }
-    for (uint8_t n = 0; n < 10; ++n) {
-      keys.push_back({"Alt-" + std::to_string((n + 1) % 10), static_cast<uint8_t>(scan::kAltDigit1 + n)});
-    }
-    keys.push_back({"Alt--", scan::kAltMinus});
-    keys.push_back({"Alt-=", scan::kAltEquals});
-    keys.push_back({"Shift-Tab", scan::kShiftTab});
-    return keys;
-  }();
-  return table;
-}
-
-std::optional<uint8_t> ExtraScan(std::string_view name) {
-  for (const ExtraKey& key : ExtraKeys()) {
-    if (platform::ascii::EqualIgnoringCase(name, key.name)) return key.scan;
-  }
-  return std::nullopt;
-}
 
 // The bytes the engine reads for a BIOS key word: its character, or 00h and
 // the scan code of an extended key; Ctrl-Break (word 0) reads as ^C.
@@ -63,12 +29,13 @@ void AppendWord(KeyBytes& bytes, uint16_t word) {
 }
 
 std::string FormatExtended(uint8_t scanCode) {
-  for (const ExtraKey& key : ExtraKeys()) {
-    if (key.scan == scanCode) return "<" + key.name + ">";
-  }
   // Scan code 0 never arrives (the BIOS word 0 is Ctrl-Break, read as ^C).
   if (scanCode == 0) return "<0x00><0x00>";
-  return platform::FormatKey(platform::keys::Extended(scanCode));
+  const uint16_t word = platform::keys::Extended(scanCode);
+  if (std::optional<std::string_view> name = KeyNameOf(word, KeyNotation::kKeyTable)) {
+    return std::string("<").append(*name).append(">");
+  }
+  return platform::FormatKey(word);
 }
 
 }  // namespace
@@ -87,10 +54,13 @@ KeyBytes ParseKeys(std::string_view keys) {
   for (size_t open = keys.find('<'); open != std::string_view::npos; open = keys.find('<', open + 1)) {
     const size_t close = keys.find('>', open + 1);
     if (close == std::string_view::npos) break;  // the host's parser reports it
-    if (std::optional<uint8_t> scanCode = ExtraScan(keys.substr(open + 1, close - open - 1))) {
+    // The names the host's notation lacks; those it knows are left to its
+    // parser with the text around them, which it reads as it would alone.
+    const std::string_view name = keys.substr(open + 1, close - open - 1);
+    const std::optional<uint16_t> word = KeyWordNamed(name, KeyNotation::kKeyTable);
+    if (word && !KeyWordNamed(name, KeyNotation::kScript)) {
       readHostKeys(open);
-      bytes.push_back(0x00);
-      bytes.push_back(*scanCode);
+      AppendWord(bytes, *word);
       from = close + 1;
     }
     open = close;

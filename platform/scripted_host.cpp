@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <charconv>
 
 #include "platform/ascii.h"
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/memory_map.h"
 
@@ -16,43 +16,6 @@ namespace vell::platform {
 namespace {
 
 using Kind = ScriptItem::Kind;
-
-struct NamedKey {
-  const char* name;
-  uint16_t word;
-};
-
-// Named keys in the order FormatKey prefers them; function and Alt keys are
-// generated.
-constexpr NamedKey kNamedKeys[] = {
-    {"Left", keys::Extended(keys::scan::kLeft)},
-    {"Right", keys::Extended(keys::scan::kRight)},
-    {"Up", keys::Extended(keys::scan::kUp)},
-    {"Down", keys::Extended(keys::scan::kDown)},
-    {"Home", keys::Extended(keys::scan::kHome)},
-    {"End", keys::Extended(keys::scan::kEnd)},
-    {"PgUp", keys::Extended(keys::scan::kPgUp)},
-    {"PgDn", keys::Extended(keys::scan::kPgDn)},
-    {"Ins", keys::Extended(keys::scan::kIns)},
-    {"Del", keys::Extended(keys::scan::kDel)},
-    {"Ctrl-Left", keys::Extended(keys::scan::kCtrlLeft)},
-    {"Ctrl-Right", keys::Extended(keys::scan::kCtrlRight)},
-    {"Ctrl-Up", keys::Extended(keys::scan::kCtrlUp)},
-    {"Ctrl-Down", keys::Extended(keys::scan::kCtrlDown)},
-    {"Ctrl-Home", keys::Extended(keys::scan::kCtrlHome)},
-    {"Ctrl-End", keys::Extended(keys::scan::kCtrlEnd)},
-    {"Ctrl-PgUp", keys::Extended(keys::scan::kCtrlPgUp)},
-    {"Ctrl-PgDn", keys::Extended(keys::scan::kCtrlPgDn)},
-    {"Ctrl-Ins", keys::Extended(keys::scan::kCtrlIns)},
-    {"Ctrl-Del", keys::Extended(keys::scan::kCtrlDel)},
-    {"Esc", keys::kEsc},
-    {"Enter", keys::kEnter},
-    {"Tab", keys::kTab},
-    {"Backspace", keys::kBackspace},
-    {"Ctrl-Break", keys::kCtrlBreak},
-    {"Space", keys::kSpace},
-    {"lt", keys::Word(0x33, '<')},
-};
 
 // Control bytes that are not Ctrl with a letter, with the scan code of the
 // key a PC user presses for them. ^@ (Ctrl-2) arrives as an extended key,
@@ -86,23 +49,9 @@ std::optional<unsigned> Number(std::string_view text, int base) {
   return value;
 }
 
-std::optional<uint16_t> NamedKeyWord(std::string_view name) {
-  for (const NamedKey& key : kNamedKeys) {
-    if (SameName(name, key.name)) return key.word;
-  }
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-    std::optional<unsigned> n = Number(name.substr(1), 10);
-    if (n && *n >= 1 && *n <= 12 && name[1] != '0') return keys::Function(static_cast<int>(*n));
-  }
-  if (name.size() == 5 && StartsWith(name, "Alt-") && std::isalpha(static_cast<unsigned char>(name[4]))) {
-    return keys::Alt(ascii::UpperCase(name[4]));
-  }
-  return std::nullopt;
-}
-
 // The item of one bracketed name (without the brackets).
 ScriptItem Bracketed(std::string_view name, std::string_view whole) {
-  if (std::optional<uint16_t> word = NamedKeyWord(name)) return {Kind::Key, *word, {}};
+  if (std::optional<uint16_t> word = KeyWordNamed(name, KeyNotation::kScript)) return {Kind::Key, *word, {}};
   if (StartsWith(name, "0x")) {
     std::optional<unsigned> byte = Number(name.substr(2), 16);
     if (!byte || name.size() != 4 || *byte == 0 || *byte > 0xFF) Malformed("bad byte (01..FF)", whole);
@@ -182,14 +131,10 @@ std::vector<ScriptItem> ParseScript(std::string_view script) {
 
 std::string FormatKey(uint16_t keyWord) {
   static const char kHex[] = "0123456789ABCDEF";
-  for (const NamedKey& key : kNamedKeys) {
-    if (keyWord == key.word) return std::string("<") + key.name + ">";
-  }
-  for (int n = 1; n <= 12; ++n) {
-    if (keyWord == keys::Function(n)) return "<F" + std::to_string(n) + ">";
+  if (std::optional<std::string_view> name = KeyNameOf(keyWord, KeyNotation::kScript)) {
+    return std::string("<").append(*name).append(">");
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (keyWord == keys::Alt(letter)) return std::string("<Alt-") + letter + ">";
     if (keyWord == keys::Ctrl(letter)) return std::string("^") + letter;
   }
   for (const ControlKey& key : kControlKeys) {

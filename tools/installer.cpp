@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -265,11 +264,18 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
+// The whole program in one read: a program of many megabytes (the
+// sanitizers' builds) read a character at a time takes seconds.
 std::vector<uint8_t> ReadProgram(const fs::path& program) {
   std::ifstream in(program, std::ios::binary);
   if (!in) throw Failure("cannot read " + program.string() + ": " + std::strerror(errno));
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure("cannot read " + program.string());
+  std::error_code error;
+  const uintmax_t size = fs::file_size(program, error);  // fails for a directory
+  if (error) throw Failure("cannot read " + program.string() + ": " + error.message());
+  std::vector<uint8_t> image(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
+    throw Failure("cannot read " + program.string());
+  }
   return image;
 }
 

@@ -15,11 +15,7 @@ namespace {
 
 using platform::ScriptEnded;
 using test::Harness;
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
+using test::Padded;
 
 // The window's status row (screen row 2, columns 2 to 79) and the cursor's
 // place in the window's text (row 1 is the first text row, column 1 the first).

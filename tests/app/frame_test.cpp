@@ -15,6 +15,7 @@ namespace {
 
 using platform::ScriptEnded;
 using test::Harness;
+using test::Padded;
 
 const std::string kHint = " ^K^D saves file, ^K^Q abandons, <F10> resizes window";
 const std::string kModeHint = "\x18\x19\x1A\x1B to move/resize window. <ScrollLock> moves. <Enter> accepts.";
@@ -37,11 +38,6 @@ void SetWindow(Harness& h, Window w) {
   h.cb.windowTop = w.top;
   h.cb.windowRight = w.right;
   h.cb.windowBottom = w.bottom;
-}
-
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
 }
 
 // The frame of window `w` as the rows of the screen show it.

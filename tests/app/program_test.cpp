@@ -18,11 +18,7 @@ namespace {
 
 using platform::ScriptEnded;
 using test::Harness;
-
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using test::Padded;
 
 const std::string kBlankRow(80, ' ');
 

@@ -16,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
-
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using test::Padded;
 
 TEST(RightFileTest, TheFileNamedExactlyComesBeforeACaseBlindMatch) {
   const std::pair<const char*, const char*> cases[] = {

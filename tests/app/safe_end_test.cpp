@@ -28,13 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ScriptEnded;
 using test::Harness;
+using test::Padded;
 
 const std::string kOriginal = "first line\r\n\tsecond line\r\nthird\r\n";
-
-std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
 
 // A scripted host that, each time its keys have run out and the screen
 // shows a stage's text, takes that stage: more keys, after an action (a

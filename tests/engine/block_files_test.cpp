@@ -20,14 +20,10 @@ namespace {
 
 using platform::ScriptEnded;
 using test::Harness;
+using test::Padded;
 
 // Lines of 10, 11 and 10 characters: the second line starts at 12.
 const std::string kText = "first line\r\nsecond line\r\nthird line\r\n";
-
-std::string Padded(std::string s) {
-  s.resize(78, ' ');
-  return s;
-}
 
 class BlockFilesTest : public ::testing::Test {
  protected:
@@ -87,11 +83,11 @@ TEST_F(BlockFilesTest, OverwritingAsksAndNoReturnsToThePromptWithTheNameOffered)
   h.WriteFile("work/old.txt", "previous");
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wold<Enter>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Overwrite old C:\\WORK\\OLD.TXT (Y/N)? "));
+  EXPECT_EQ(StatusRow(), Padded("Overwrite old C:\\WORK\\OLD.TXT (Y/N)? ", 78));
   SetUp();
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wold<Enter>x<Esc>n"), ScriptEnded) << "only Y and N answer";
-  EXPECT_EQ(StatusRow(), Padded("Write block to file: old"));
+  EXPECT_EQ(StatusRow(), Padded("Write block to file: old", 78));
 
   SetUp();
   Mark(0, 5);
@@ -112,7 +108,7 @@ TEST_F(BlockFilesTest, AQuestionThatRunsOntoTheTextRowLeavesTheWindowAsTheTextIs
     deep.cb.blockEnd = 5;
     deep.cb.modeFlags |= MF_BLOCK;
     EXPECT_THROW(deep.Run(std::string(keys) + "^K^Wabcdefghijklmnop<Enter>n^A<Enter>"), ScriptEnded);
-    EXPECT_EQ(deep.ScreenRow(2).substr(1, 78), Padded("first line"));
+    EXPECT_EQ(deep.ScreenRow(2).substr(1, 78), Padded("first line", 78));
   }
 }
 
@@ -126,7 +122,7 @@ TEST_F(BlockFilesTest, AnAnswerThatRanOntoTheTextRowLeavesTheWindowAsTheTextIs) 
       SCOPED_TRACE(std::string(keys) + end);
       SetUp();
       EXPECT_THROW(h.Run(std::string(keys) + "^K^R" + name + end), ScriptEnded);
-      EXPECT_EQ(h.ScreenRow(2).substr(1, 78), Padded("first line"));
+      EXPECT_EQ(h.ScreenRow(2).substr(1, 78), Padded("first line", 78));
     }
   }
 }
@@ -145,12 +141,12 @@ TEST_F(BlockFilesTest, NamesThatNameNoFileWholeEndTheCommandSilently) {
 TEST_F(BlockFilesTest, AFileThatCannotBeCreatedIsReportedAndThePromptComesBack) {
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wnodir\\x<Enter>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Unable to create C:\\WORK\\NODIR\\X.TXT. Press <ESC>"));
+  EXPECT_EQ(StatusRow(), Padded("Unable to create C:\\WORK\\NODIR\\X.TXT. Press <ESC>", 78));
   EXPECT_EQ(h.ScreenAttrs(1)[1], 0x70) << "in the message attribute";
   SetUp();
   Mark(0, 5);
   EXPECT_THROW(h.Run("^K^Wnodir\\x<Enter><Esc>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Write block to file: nodir\\x"));
+  EXPECT_EQ(StatusRow(), Padded("Write block to file: nodir\\x", 78));
 }
 
 // A qualified name longer than the 64 bytes of the path reaches no file,
@@ -188,7 +184,7 @@ TEST(BlockFilesDeepTest, ANameTooLongForThePathIsReportedAndThePromptComesBack) 
           // The message runs on into the first text row.
           EXPECT_EQ(status + h.ScreenRow(2).substr(1, c.message.size() - 78), c.message);
         } else {
-          EXPECT_EQ(status, Padded(c.prompt));
+          EXPECT_EQ(status, Padded(c.prompt, 78));
           EXPECT_EQ(h.ScreenRow(2).substr(1, 10), "first line") << "the text row is drawn again";
           EXPECT_TRUE(std::filesystem::is_empty(h.HostPath(place.directory)));
         }
@@ -214,7 +210,7 @@ TEST_F(BlockFilesTest, AFifoIsNoBlockFile) {
     SetUp();
     Mark(0, 5);
     EXPECT_THROW(h.Run(std::string(c.keys) + "pipe<Enter>"), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded(c.message));
+    EXPECT_EQ(StatusRow(), Padded(c.message, 78));
     EXPECT_EQ(h.Text(), kText);
   }
 }
@@ -250,7 +246,7 @@ TEST_F(BlockFilesTest, ADiskThatFillsUpLeavesNoPartFileAndTheOldFileWhole) {
     h.machine->dos.faults.writeRoom = 10;
     h.machine->dos.faults.putBackFails = c.putBackFails;
     EXPECT_THROW(h.Run(c.existing ? "^K^Wold<Enter>y" : "^K^Wold<Enter>"), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded(c.message));
+    EXPECT_EQ(StatusRow(), Padded(c.message, 78));
     h.machine->dos.faults = {};
     EXPECT_EQ(WorkFiles(), c.left);
     if (c.existing && !c.putBackFails) {
@@ -297,7 +293,7 @@ TEST_F(BlockFilesTest, AReadFileBecomesTheShownBlockAtTheCursor) {
 
 TEST_F(BlockFilesTest, AMissingFileIsReportedAndThePromptComesBack) {
   EXPECT_THROW(h.Run("^K^Rnone<Enter>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("File C:\\WORK\\NONE.TXT not found. Press <ESC>"));
+  EXPECT_EQ(StatusRow(), Padded("File C:\\WORK\\NONE.TXT not found. Press <ESC>", 78));
   SetUp();
   h.WriteFile("work/some.txt", "S");
   h.Run("^K^Rnone<Enter><Esc>^Asome<Enter>^K^D");
@@ -327,7 +323,7 @@ TEST_F(BlockFilesTest, AFileThatDoesNotLeave500BytesFreeIsRefusedAndTheTextStays
       continue;
     }
     EXPECT_THROW(h.Run("^K^Rbig<Enter>"), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded("ERROR: Out of space. Press <ESC>"));
+    EXPECT_EQ(StatusRow(), Padded("ERROR: Out of space. Press <ESC>", 78));
     SetUp();
     h.Run("^K^Rbig<Enter><Esc>^K^D");
     EXPECT_EQ(h.Text(), kText);
@@ -346,7 +342,7 @@ TEST_F(BlockFilesTest, AFileThatCannotBeReadIsReportedAndNothingIsInserted) {
   // Reading this process's memory from its first address fails.
   std::filesystem::create_symlink("/proc/self/mem", h.HostPath("work/mem.txt"));
   EXPECT_THROW(h.Run("^K^Rmem<Enter>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Error reading file C:\\WORK\\MEM.TXT. Press <ESC>"));
+  EXPECT_EQ(StatusRow(), Padded("Error reading file C:\\WORK\\MEM.TXT. Press <ESC>", 78));
   SetUp();
   h.Run("^K^Rmem<Enter><Esc>^K^D");
   EXPECT_EQ(h.Text(), kText);
@@ -394,7 +390,7 @@ TEST_F(BlockFilesTest, AKeyStopsThePrintAndIsNotACommand) {
 TEST_F(BlockFilesTest, APrintThatReachesNoPrinterSaysSo) {
   h.host.printerReached = false;
   EXPECT_THROW(h.Run("^K^P<idle:100>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Unable to print. Press <ESC>"));
+  EXPECT_EQ(StatusRow(), Padded("Unable to print. Press <ESC>", 78));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace vell::engine {
 namespace {
 
 using test::Harness;
+using test::Padded;
 
 // Gives the next run a shown block from `begin` to `end` (text offsets).
 void ShowBlock(Harness& h, uint16_t begin, uint16_t end) {
@@ -216,18 +217,18 @@ TEST(BlockState, SurvivesFromOneRunToTheNext) {
   EXPECT_EQ(uint16_t{h.cb.blockEnd}, 25);
   EXPECT_NE(h.cb.modeFlags & MF_BLOCK, 0);
   EXPECT_EQ(h.cb.statusFlags & SF_MODIFIED, 0) << "marking is no change";
-  EXPECT_EQ(Roles(h, 2), Padded("N", 'B'));
-  EXPECT_EQ(Roles(h, 3), Padded("B", 'N'));
+  EXPECT_EQ(Roles(h, 2), Padded("N", kCells, 'B'));
+  EXPECT_EQ(Roles(h, 3), Padded("B", kCells, 'N'));
   h.cb.cursorOffset = 0;
   ASSERT_EQ(h.Run("^Q2^K^Q"), 0);
   EXPECT_EQ(h.cb.cursorOffset, 25);
-  EXPECT_EQ(Roles(h, 2), Padded("N", 'B'));
+  EXPECT_EQ(Roles(h, 2), Padded("N", kCells, 'B'));
   ASSERT_EQ(h.Run("^K^H^K^Q"), 0);
   EXPECT_EQ(h.cb.modeFlags & MF_BLOCK, 0);
-  EXPECT_EQ(Roles(h, 2), Padded("", 'N'));
+  EXPECT_EQ(Roles(h, 2), Padded("", kCells, 'N'));
   ASSERT_EQ(h.Run("^K^H^K^Q"), 0);
-  EXPECT_EQ(Roles(h, 2), Padded("N", 'B')) << "shown again, the same block";
-  EXPECT_EQ(Roles(h, 3), Padded("B", 'N'));
+  EXPECT_EQ(Roles(h, 2), Padded("N", kCells, 'B')) << "shown again, the same block";
+  EXPECT_EQ(Roles(h, 3), Padded("B", kCells, 'N'));
 }
 
 // Begin in column 3 and end in column 8 of the cursor line: columns 3 to 7
@@ -236,10 +237,10 @@ TEST(BlockHighlight, ABlockInTheCursorLineShowsAtOnce) {
   Harness h;
   h.SetText("0123456789\r\nnext");
   ASSERT_EQ(h.Run("<Right><Right><Right>^K^B" + Repeat("<Right>", 5) + "^K^K^K^Q"), 0);
-  EXPECT_EQ(Roles(h, 1), Padded("NNNBBBBB", 'N'));
+  EXPECT_EQ(Roles(h, 1), Padded("NNNBBBBB", kCells, 'N'));
   EXPECT_EQ(Row(h, 0).substr(0, 10), "      Line") << "no message";
   ASSERT_EQ(h.Run("<Down>^K^Q"), 0);
-  EXPECT_EQ(Roles(h, 1), Padded("NNNBBBBB", 'N')) << "drawn from the text";
+  EXPECT_EQ(Roles(h, 1), Padded("NNNBBBBB", kCells, 'N')) << "drawn from the text";
 }
 
 TEST(BlockHighlight, AnEndAboveTheBeginHighlightsNothing) {
@@ -248,7 +249,7 @@ TEST(BlockHighlight, AnEndAboveTheBeginHighlightsNothing) {
   h.cb.cursorOffset = 26;
   ASSERT_EQ(h.Run("^K^B<Up>^K^K^K^Q"), 0);
   EXPECT_NE(h.cb.modeFlags & MF_BLOCK, 0);
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(Roles(h, row), Padded("", 'N')) << "row " << row;
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(Roles(h, row), Padded("", kCells, 'N')) << "row " << row;
 }
 
 // The copy is the block afterwards; the original is plain text again.
@@ -258,8 +259,8 @@ TEST(BlockHighlight, TheCopyIsHighlighted) {
   ShowBlock(h, 12, 24);
   h.cb.cursorOffset = 36;
   ASSERT_EQ(h.Run("^K^C^K^Q<Esc>n"), 0);
-  EXPECT_EQ(Roles(h, 2), Padded("", 'N'));
-  EXPECT_EQ(Roles(h, 4), Padded("", 'B')) << "a block that runs on past its line's end";
+  EXPECT_EQ(Roles(h, 2), Padded("", kCells, 'N'));
+  EXPECT_EQ(Roles(h, 4), Padded("", kCells, 'B')) << "a block that runs on past its line's end";
   EXPECT_EQ(Row(h, 4).substr(0, 11), "line1 text ");
   EXPECT_EQ(Row(h, 5).substr(0, 11), "line3 text ");
 }
@@ -277,8 +278,8 @@ TEST(BlockHighlight, TheWindowFollowsADeletionAboveTheCursor) {
   const std::vector<std::string> lines = {"line 01", "line 02", "line 06", "line 07", "line 22", "line 24"};
   const int rows[] = {1, 2, 3, 4, 19, 21};
   for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(Row(h, rows[i]).substr(0, 8), Padded(lines[i], ' ').substr(0, 8)) << "row " << rows[i];
-    EXPECT_EQ(Roles(h, rows[i]), Padded("", 'N')) << "row " << rows[i];
+    EXPECT_EQ(Row(h, rows[i]).substr(0, 8), Padded(lines[i], kCells).substr(0, 8)) << "row " << rows[i];
+    EXPECT_EQ(Roles(h, rows[i]), Padded("", kCells, 'N')) << "row " << rows[i];
   }
 }
 
@@ -316,7 +317,7 @@ TEST(BlockHighlight, TheCursorRowEndsLikeATextRowWhereATabCrossesTheEdge) {
   h.SetText(std::string(73, 'x') + "\t\r\nnext");
   ShowBlock(h, 0, 74);  // up to the CR, which the tab pushes to column 80
   ASSERT_EQ(h.Run("^K^Q"), 0);
-  const std::string expected = Padded(std::string(77, 'B'), 'N');
+  const std::string expected = Padded(std::string(77, 'B'), kCells, 'N');
   EXPECT_EQ(Roles(h, 1), expected) << "the cursor row";
   ASSERT_EQ(h.Run("<Down>^K^Q"), 0);
   EXPECT_EQ(Roles(h, 1), expected) << "drawn from the text";
@@ -353,7 +354,7 @@ TEST(BlockHighlight, MarkingRedrawsTheCursorRowOrTheWindow) {
     EXPECT_NE(e.wa.control.modeFlags & MF_BLOCK, 0) << c.name;
     EXPECT_EQ(e.wa.redrawRow == 1, c.wholeWindow) << c.name;
     const char fill = c.mark == MarkBlockBegin ? 'B' : 'N';
-    EXPECT_EQ(Roles(h, 2), Padded(c.cursorRow, fill)) << c.name;
+    EXPECT_EQ(Roles(h, 2), Padded(c.cursorRow, kCells, fill)) << c.name;
     h.EndTestRun();
   }
 }

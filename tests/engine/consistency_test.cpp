@@ -29,11 +29,24 @@
 #include "engine/screen.h"
 #include "engine/work_area.h"
 #include "support/harness.h"
+#include "support/session_shrinker.h"
+#include "support/window_model.h"
 
 namespace vell::engine {
 namespace {
 
+using test::DisplayWidth;
+using test::DrawLine;
 using test::Harness;
+using test::Joined;
+using test::kWidestLine;
+using test::Padded;
+using test::Session;
+using test::ShownRow;
+using test::Shrink;
+using test::Shrunk;
+using test::SplitLines;
+using test::StoredLine;
 
 // A small deterministic generator (the standard distributions differ
 // between libraries; the sessions must not).
@@ -55,15 +68,6 @@ class Random {
   uint64_t state_;
 };
 
-struct Session {
-  uint64_t seed = 0;
-  std::string text;
-  uint16_t blockBegin = 0;
-  uint16_t blockEnd = 0;
-  bool blockShown = false;
-  std::vector<std::vector<std::string>> runs;  // key tokens of each run
-};
-
 std::string Word(Random& r) {
   static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789";
   static const std::string marks = ".,;:()[]+-*/=#$'\\{}";
@@ -72,19 +76,6 @@ std::string Word(Random& r) {
   if (r.Chance(20)) w += marks[r.Below(static_cast<int>(marks.size()))];
   return w;
 }
-
-// The display width of a line's visible part (up to its first CR).
-unsigned Width(const std::string& line) {
-  unsigned column = 0;
-  for (char c : line) {
-    if (c == '\r') break;
-    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
-  }
-  return column;
-}
-
-// The widest line that the LineBuffer takes whole.
-constexpr unsigned kWidestLine = 248;
 
 // One line's bytes without its line end. Without `longLines` no line is
 // wider than the LineBuffer takes.
@@ -132,7 +123,7 @@ std::string Line(Random& r, bool longLines) {
   }
   if (r.Chance(20)) s.append(static_cast<size_t>(1 + r.Below(5)), ' ');  // trailing blanks
   if (!longLines) {
-    while (Width(s) > kWidestLine) s.pop_back();
+    while (DisplayWidth(s) > kWidestLine) s.pop_back();
   }
   return s;
 }
@@ -265,12 +256,6 @@ Session MakeSession(uint64_t seed) {
   return s;
 }
 
-std::string Joined(const std::vector<std::string>& keys) {
-  std::string s;
-  for (const std::string& k : keys) s += k;
-  return s;
-}
-
 // Whether the session presses only keys that leave the text as it is:
 // movement and block marking.
 bool MovesOnly(const Session& s) {
@@ -283,80 +268,6 @@ bool MovesOnly(const Session& s) {
     }
   }
   return true;
-}
-
-// The bytes of a text line before its line end, without trailing spaces
-// before its first CR: what the line becomes once stored.
-std::string Stored(const std::string& line) {
-  const size_t cr = line.find('\r');
-  std::string visible = line.substr(0, cr);
-  const size_t last = visible.find_last_not_of(' ');
-  visible.resize(last == std::string::npos ? 0 : last + 1);
-  return cr == std::string::npos ? visible : visible + line.substr(cr);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
-  for (char c : text) {
-    if (c == '\n') {
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
-// What the window shows of the text: characters and attribute roles
-// (N normal, L low, B block) per row.
-struct Shown {
-  std::string chars;
-  std::string roles;
-};
-
-// The row of the line at text offset p, the window scrolled by `left`
-// columns; `cells` includes the window's last column, which stays blank.
-// `block`: the marked block's text offsets, when it is shown.
-Shown DrawLine(const std::string& text, size_t p, unsigned left, unsigned cells,
-               std::optional<std::pair<size_t, size_t>> block) {
-  Shown row;
-  auto role = [&](size_t q) { return block && block->first <= q && q < block->second ? 'B' : 'N'; };
-  auto put = [&](char c, char r) {
-    row.chars += c;
-    row.roles += r;
-  };
-  if (p > text.size()) {  // past the text end
-    while (row.chars.size() < cells) put(' ', 'N');
-    return row;
-  }
-  char fill = role(p);
-  unsigned column = 0;
-  size_t q = p;
-  for (; q < text.size(); ++q) {
-    const auto b = static_cast<uint8_t>(text[q]);
-    if (b == '\r' || b == '\n') break;
-    if (row.chars.size() >= cells - 1) break;
-    if (b == '\t') {
-      for (const unsigned stop = (column / 8 + 1) * 8; column < stop && row.chars.size() < cells - 1; ++column) {
-        if (column >= left) put(' ', role(q));
-      }
-    } else {
-      if (column >= left) {
-        if (b == 0xFF) {
-          put('\x01', role(q));
-        } else if (b < 0x20) {
-          put(static_cast<char>(b + 0x40), 'L');
-        } else {
-          put(static_cast<char>(b), role(q));
-        }
-      }
-      ++column;
-    }
-    fill = role(q);
-  }
-  if (q == text.size() || text[q] == '\r' || text[q] == '\n') fill = role(q);
-  while (row.chars.size() < cells) put(' ', fill);
-  return row;
 }
 
 std::string Visible(const std::string& s) {
@@ -377,12 +288,6 @@ std::string Visible(const std::string& s) {
     }
   }
   return out.str();
-}
-
-std::string Field(unsigned value, size_t width) {
-  std::string s = std::to_string(value);
-  s.resize(width, ' ');
-  return s;
 }
 
 // After the session: each of the jumps to the block's ends and to the four
@@ -418,7 +323,8 @@ std::optional<std::string> CheckJumps(Harness& h) {
              std::to_string(target);
     const size_t visibleEnd = std::min(text.find('\r', lineStart), text.size());
     const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
-    if (target <= visibleEnd && Width(text.substr(lineStart, lineEnd - lineStart)) <= kWidestLine && cursor != target)
+    const bool wholeLine = DisplayWidth(text.substr(lineStart, lineEnd - lineStart)) <= kWidestLine;
+    if (target <= visibleEnd && wholeLine && cursor != target)
       return where + "the cursor at " + std::to_string(cursor) + ", its target at " + std::to_string(target);
   }
   return std::nullopt;
@@ -486,6 +392,166 @@ std::optional<std::string> Check(const Session& s) {
   return fault;
 }
 
+// What one run left, as the checks after it read it.
+struct AfterRun {
+  Harness& h;
+  const Session& s;
+  std::string text;
+  const WorkArea& wa;
+  const editor::EditorControlBlock& cb;
+  // The run ended with keys of its script still waiting (see CheckSession):
+  // the status row and the hardware cursor may still show an earlier state.
+  bool endedEarly;
+  // The hardware cursor as the program left it while it waited for a key.
+  uint8_t cursorRow, cursorColumn;
+
+  size_t LineStart() const { return static_cast<size_t>(wa.lineStart - kTextStart); }
+  size_t TopLine() const { return static_cast<size_t>(wa.topLine - kTextStart); }
+};
+
+// The text's structure and the positions in it.
+std::optional<std::string> CheckText(const AfterRun& a) {
+  const std::string& text = a.text;
+  const WorkArea& wa = a.wa;
+  const editor::EditorControlBlock& cb = a.cb;
+  const size_t length = text.size();
+  const bool noNul = a.s.text.find('\0') == std::string::npos;
+  if (a.h.ByteAfterText() != 0x1A) return "no ^Z after the text";
+  if (noNul && text.find('\0') != std::string::npos) return "a NUL byte in the text";
+  // The texts have lone CRs but no lone LF, and no key makes one: a lone
+  // LF is a line end that lost its CR.
+  for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+    if (lf == 0 || text[lf - 1] != '\r') return "an LF without its CR at " + std::to_string(lf);
+  }
+  for (const auto& [name, value] : {std::pair<const char*, unsigned>{"cursorOffset", cb.cursorOffset},
+                                    {"blockBegin", cb.blockBegin},
+                                    {"blockEnd", cb.blockEnd}}) {
+    if (value > length)
+      return std::string(name) + " " + std::to_string(value) + " past the text end " + std::to_string(length);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const WorkOffset marker = wa.placeMarkers[i];
+    if (marker < kTextStart || size_t{marker - kTextStart} > length)
+      return "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(uint16_t{marker}) +
+             ", outside the text";
+  }
+  const auto lineStartOf = [&](size_t p) {
+    const size_t lf = p == 0 ? std::string::npos : text.rfind('\n', p - 1);
+    return lf == std::string::npos ? size_t{0} : lf + 1;
+  };
+  const size_t lineStart = a.LineStart();
+  const size_t topLine = a.TopLine();
+  if (wa.lineStart < kTextStart || lineStart > length || lineStartOf(lineStart) != lineStart)
+    return "lineStart " + std::to_string(lineStart) + " is no line start";
+  if (wa.topLine < kTextStart || topLine > lineStart || lineStartOf(topLine) != topLine)
+    return "topLine " + std::to_string(topLine) + " is no line start at or before the cursor line";
+  if (lineStartOf(cb.cursorOffset) != lineStart) return "cursorOffset off the cursor line";
+  const std::vector<std::string> before = SplitLines(a.s.text);
+  const bool fits =
+      std::all_of(before.begin(), before.end(), [](const std::string& l) { return DisplayWidth(l) <= kWidestLine; });
+  if (MovesOnly(a.s) && fits) {
+    const std::vector<std::string> after = SplitLines(text);
+    bool same = before.size() == after.size();
+    for (size_t i = 0; same && i < before.size(); ++i) {
+      same = after[i] == before[i] || after[i] == StoredLine(before[i]);
+    }
+    if (!same) return "movement changed the text beyond trailing blanks: " + Visible(text);
+  }
+  return std::nullopt;
+}
+
+// The cursor: its place in the window and in the text, and the hardware
+// cursor on its cell.
+std::optional<std::string> CheckCursor(const AfterRun& a) {
+  const std::string& text = a.text;
+  const WorkArea& wa = a.wa;
+  const editor::EditorControlBlock& cb = a.cb;
+  const size_t lineStart = a.LineStart();
+  const unsigned rows = wa.textRows;
+  unsigned cursorLineRow = 1;
+  for (size_t p = a.TopLine(); p < lineStart; p = text.find('\n', p) + 1) ++cursorLineRow;
+  if (wa.cursorRow != cursorLineRow || wa.cursorRow < 1 || wa.cursorRow > rows - 1)
+    return "cursorRow " + std::to_string(wa.cursorRow) + ", the cursor line is on row " +
+           std::to_string(cursorLineRow);
+  if (wa.lineCursor != wa.leftColumn + wa.cursorColumn || wa.cursorColumn >= wa.lastColumn)
+    return "lineCursor " + std::to_string(wa.lineCursor) + " leftColumn " + std::to_string(wa.leftColumn) +
+           " cursorColumn " + std::to_string(wa.cursorColumn);
+  unsigned column = 0;
+  size_t q = lineStart;
+  while (q < text.size() && text[q] != '\r' && text[q] != '\n' && column < wa.lineCursor) {
+    column = text[q] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    ++q;
+  }
+  if (column > wa.lineCursor) return "the cursor stands on tab fill";
+  if (cb.cursorOffset != q)
+    return "cursorOffset " + std::to_string(cb.cursorOffset) + ", the cursor column gives " + std::to_string(q);
+  if (!a.endedEarly &&
+      (a.cursorRow != cb.windowTop + wa.cursorRow || a.cursorColumn != cb.windowLeft + wa.cursorColumn))
+    return "hardware cursor at row " + std::to_string(a.cursorRow) + " column " + std::to_string(a.cursorColumn) +
+           ", the cursor cell is row " + std::to_string(cb.windowTop + wa.cursorRow) + " column " +
+           std::to_string(cb.windowLeft + wa.cursorColumn);
+  return std::nullopt;
+}
+
+// The status line: the cursor's line and column, and the modes.
+std::optional<std::string> CheckStatusLine(const AfterRun& a) {
+  if (a.endedEarly) return std::nullopt;
+  const WorkArea& wa = a.wa;
+  const editor::EditorControlBlock& cb = a.cb;
+  const unsigned line =
+      1 + static_cast<unsigned>(std::count(a.text.begin(), a.text.begin() + a.LineStart(), '\n'));
+  std::string expected(wa.lastColumn + 1u, ' ');
+  auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
+  put(6, "Line " + Padded(std::to_string(line), 5) + "Col " + Padded(std::to_string(wa.lineCursor + 1u), 3));
+  if (cb.modeFlags & MF_INSERT) put(24, "Insert");
+  if (cb.modeFlags & MF_INDENT) put(31, "Indent");
+  if (cb.modeFlags & MF_TAB) put(38, "Tab");
+  const std::string shown = a.h.ScreenRow(cb.windowTop).substr(cb.windowLeft, 42);
+  if (shown != expected.substr(0, 42))
+    return "status line\n  shown    [" + Visible(shown) + "]\n  expected [" + Visible(expected.substr(0, 42)) + "]";
+  return std::nullopt;
+}
+
+// Every text row of the window, as the model of the window draws it.
+std::optional<std::string> CheckTextRows(const AfterRun& a) {
+  const std::string& text = a.text;
+  const WorkArea& wa = a.wa;
+  const editor::EditorControlBlock& cb = a.cb;
+  const size_t length = text.size();
+  const unsigned cells = wa.lastColumn + 1u;
+  const uint8_t* set = wa.video.attributeSet;
+  std::optional<std::pair<size_t, size_t>> block;
+  if (cb.modeFlags & MF_BLOCK) block.emplace(cb.blockBegin, cb.blockEnd);
+  size_t p = a.TopLine();
+  for (unsigned row = 1; row <= wa.textRows; ++row) {
+    const ShownRow want = DrawLine(text, p, wa.leftColumn, cells, block);
+    const std::string chars = a.h.ScreenRow(cb.windowTop + row).substr(cb.windowLeft, cells);
+    const std::vector<uint8_t> attrs = a.h.ScreenAttrs(cb.windowTop + row);
+    std::string roles;
+    for (unsigned i = 0; i < cells; ++i) {
+      const uint8_t attribute = attrs[cb.windowLeft + i];
+      roles += attribute == set[ATTR_NORMAL] ? 'N'
+               : attribute == set[ATTR_LOW]  ? 'L'
+               : attribute == set[ATTR_BLOCK] ? 'B'
+                                              : '?';
+    }
+    if (chars != want.chars || roles != want.roles) {
+      std::ostringstream m;
+      m << "window row " << row << (row == wa.cursorRow ? " (the cursor row)" : "") << ", leftColumn "
+        << unsigned{wa.leftColumn} << "\n  shown    [" << Visible(chars) << "]\n  expected [" << Visible(want.chars)
+        << "]\n  roles    [" << roles << "]\n  expected [" << want.roles << "]";
+      return m.str();
+    }
+    if (p < length) {
+      const size_t lf = text.find('\n', p);
+      p = lf == std::string::npos ? length + 1 : lf + 1;
+    } else {
+      p = length + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckSession(const Session& s) {
   Harness h;
   h.SetText(s.text);
@@ -500,7 +566,6 @@ std::optional<std::string> CheckSession(const Session& s) {
     return 0;
   });
   h.host.pollsAfterEnd = 200;
-  const bool noNul = s.text.find('\0') == std::string::npos;
 
   for (size_t run = 0; run < s.runs.size(); ++run) {
     std::ostringstream where;
@@ -519,127 +584,11 @@ std::optional<std::string> CheckSession(const Session& s) {
     // in the status line, as the loop does: the status row and the hardware
     // cursor may still show an earlier state. The keys left belong to this
     // run, so the session ends with it.
-    const bool endedEarly = !h.host.ScriptDone();
-
-    const std::string text = h.Text();
-    const Engine e = h.CurrentEngine();
-    const WorkArea& wa = e.wa;
-    const editor::EditorControlBlock& cb = h.cb;
-    const size_t length = text.size();
-
-    // The text's structure and the positions in it.
-    if (h.ByteAfterText() != 0x1A) return where.str() + "no ^Z after the text";
-    if (noNul && text.find('\0') != std::string::npos) return where.str() + "a NUL byte in the text";
-    // The texts have lone CRs but no lone LF, and no key makes one: a lone
-    // LF is a line end that lost its CR.
-    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
-      if (lf == 0 || text[lf - 1] != '\r') return where.str() + "an LF without its CR at " + std::to_string(lf);
+    const AfterRun after{h, s, h.Text(), h.CurrentEngine().wa, h.cb, !h.host.ScriptDone(), cursorRow, cursorColumn};
+    for (const auto check : {CheckText, CheckCursor, CheckStatusLine, CheckTextRows}) {
+      if (std::optional<std::string> fault = check(after)) return where.str() + *fault;
     }
-    for (const auto& [name, value] : {std::pair<const char*, unsigned>{"cursorOffset", cb.cursorOffset},
-                                      {"blockBegin", cb.blockBegin},
-                                      {"blockEnd", cb.blockEnd}}) {
-      if (value > length) return where.str() + name + " " + std::to_string(value) + " past the text end " + std::to_string(length);
-    }
-    for (int i = 0; i < 4; ++i) {
-      const WorkOffset marker = wa.placeMarkers[i];
-      if (marker < kTextStart || size_t{marker - kTextStart} > length)
-        return where.str() + "place marker " + std::to_string(i) + " at WorkArea offset " + std::to_string(uint16_t{marker}) +
-               ", outside the text";
-    }
-    const auto lineStartOf = [&](size_t p) {
-      const size_t lf = p == 0 ? std::string::npos : text.rfind('\n', p - 1);
-      return lf == std::string::npos ? size_t{0} : lf + 1;
-    };
-    const auto lineStart = static_cast<size_t>(wa.lineStart - kTextStart);
-    const auto topLine = static_cast<size_t>(wa.topLine - kTextStart);
-    if (wa.lineStart < kTextStart || lineStart > length || lineStartOf(lineStart) != lineStart)
-      return where.str() + "lineStart " + std::to_string(lineStart) + " is no line start";
-    if (wa.topLine < kTextStart || topLine > lineStart || lineStartOf(topLine) != topLine)
-      return where.str() + "topLine " + std::to_string(topLine) + " is no line start at or before the cursor line";
-    if (lineStartOf(cb.cursorOffset) != lineStart) return where.str() + "cursorOffset off the cursor line";
-    const std::vector<std::string> before = SplitLines(s.text);
-    const bool fits = std::all_of(before.begin(), before.end(), [](const std::string& l) { return Width(l) <= kWidestLine; });
-    if (MovesOnly(s) && fits) {
-      const std::vector<std::string> after = SplitLines(text);
-      bool same = before.size() == after.size();
-      for (size_t i = 0; same && i < before.size(); ++i) {
-        same = after[i] == before[i] || after[i] == Stored(before[i]);
-      }
-      if (!same) return where.str() + "movement changed the text beyond trailing blanks: " + Visible(text);
-    }
-
-    // The cursor: its place in the window and in the text.
-    const unsigned rows = wa.textRows;
-    const unsigned cells = wa.lastColumn + 1u;
-    unsigned cursorLineRow = 1;
-    for (size_t p = topLine; p < lineStart; p = text.find('\n', p) + 1) ++cursorLineRow;
-    if (wa.cursorRow != cursorLineRow || wa.cursorRow < 1 || wa.cursorRow > rows - 1)
-      return where.str() + "cursorRow " + std::to_string(wa.cursorRow) + ", the cursor line is on row " +
-             std::to_string(cursorLineRow);
-    if (wa.lineCursor != wa.leftColumn + wa.cursorColumn || wa.cursorColumn >= wa.lastColumn)
-      return where.str() + "lineCursor " + std::to_string(wa.lineCursor) + " leftColumn " +
-             std::to_string(wa.leftColumn) + " cursorColumn " + std::to_string(wa.cursorColumn);
-    {
-      unsigned column = 0;
-      size_t q = lineStart;
-      while (q < length && text[q] != '\r' && text[q] != '\n' && column < wa.lineCursor) {
-        column = text[q] == '\t' ? (column / 8 + 1) * 8 : column + 1;
-        ++q;
-      }
-      if (column > wa.lineCursor) return where.str() + "the cursor stands on tab fill";
-      if (cb.cursorOffset != q)
-        return where.str() + "cursorOffset " + std::to_string(cb.cursorOffset) + ", the cursor column gives " +
-               std::to_string(q);
-    }
-    if (!endedEarly && (cursorRow != cb.windowTop + wa.cursorRow || cursorColumn != cb.windowLeft + wa.cursorColumn))
-      return where.str() + "hardware cursor at row " + std::to_string(cursorRow) + " column " +
-             std::to_string(cursorColumn) + ", the cursor cell is row " + std::to_string(cb.windowTop + wa.cursorRow) +
-             " column " + std::to_string(cb.windowLeft + wa.cursorColumn);
-
-    // The status line.
-    if (!endedEarly) {
-      const unsigned line = 1 + static_cast<unsigned>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-      std::string expected(cells, ' ');
-      auto put = [&](size_t at, const std::string& t) { expected.replace(at, t.size(), t); };
-      put(6, "Line " + Field(line, 5) + "Col " + Field(wa.lineCursor + 1u, 3));
-      if (cb.modeFlags & MF_INSERT) put(24, "Insert");
-      if (cb.modeFlags & MF_INDENT) put(31, "Indent");
-      if (cb.modeFlags & MF_TAB) put(38, "Tab");
-      const std::string shown = h.ScreenRow(cb.windowTop).substr(cb.windowLeft, 42);
-      if (shown != expected.substr(0, 42))
-        return where.str() + "status line\n  shown    [" + Visible(shown) + "]\n  expected [" +
-               Visible(expected.substr(0, 42)) + "]";
-    }
-
-    // Every text row.
-    const uint8_t* set = wa.video.attributeSet;
-    std::optional<std::pair<size_t, size_t>> block;
-    if (cb.modeFlags & MF_BLOCK) block.emplace(cb.blockBegin, cb.blockEnd);
-    size_t p = topLine;
-    for (unsigned row = 1; row <= rows; ++row) {
-      const Shown want = DrawLine(text, p, wa.leftColumn, cells, block);
-      const std::string chars = h.ScreenRow(cb.windowTop + row).substr(cb.windowLeft, cells);
-      const std::vector<uint8_t> attrs = h.ScreenAttrs(cb.windowTop + row);
-      std::string roles;
-      for (unsigned i = 0; i < cells; ++i) {
-        const uint8_t a = attrs[cb.windowLeft + i];
-        roles += a == set[ATTR_NORMAL] ? 'N' : a == set[ATTR_LOW] ? 'L' : a == set[ATTR_BLOCK] ? 'B' : '?';
-      }
-      if (chars != want.chars || roles != want.roles) {
-        std::ostringstream m;
-        m << where.str() << "window row " << row << (row == wa.cursorRow ? " (the cursor row)" : "")
-          << ", leftColumn " << unsigned{wa.leftColumn} << "\n  shown    [" << Visible(chars) << "]\n  expected ["
-          << Visible(want.chars) << "]\n  roles    [" << roles << "]\n  expected [" << want.roles << "]";
-        return m.str();
-      }
-      if (p < length) {
-        const size_t lf = text.find('\n', p);
-        p = lf == std::string::npos ? length + 1 : lf + 1;
-      } else {
-        p = length + 1;
-      }
-    }
-    if (endedEarly) return std::nullopt;
+    if (after.endedEarly) return std::nullopt;
   }
   return CheckJumps(h);
 }
@@ -648,55 +597,6 @@ std::optional<std::string> CheckSession(const Session& s) {
 // together: a regression that fails every session still reports within
 // seconds, with the smallest sessions found by then.
 constexpr auto kShrinkBudget = std::chrono::seconds(10);
-
-struct Shrunk {
-  Session session;
-  bool complete = true;  // false: the deadline came first
-};
-
-// Shrinks a failing session: fewer keys, then fewer text lines, while it
-// still fails, until nothing more can go or the deadline passes.
-Shrunk Shrink(Session s, Clock::time_point deadline) {
-  const auto late = [&] { return Clock::now() >= deadline; };
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (size_t run = 0; run < s.runs.size(); ++run) {
-      for (size_t chunk = s.runs[run].size(); chunk > 0; chunk /= 2) {
-        for (size_t i = 0; i + chunk <= s.runs[run].size();) {
-          if (late()) return {s, false};
-          Session t = s;
-          auto& keys = t.runs[run];
-          keys.erase(keys.begin() + static_cast<long>(i), keys.begin() + static_cast<long>(i + chunk));
-          if (Check(t)) {
-            s = t;
-            progress = true;
-          } else {
-            i += chunk;
-          }
-        }
-      }
-    }
-    std::vector<std::string> lines = SplitLines(s.text);
-    for (size_t i = 0; i < lines.size() && lines.size() > 1;) {
-      if (late()) return {s, false};
-      std::vector<std::string> fewer = lines;
-      fewer.erase(fewer.begin() + static_cast<long>(i));
-      Session t = s;
-      t.text.clear();
-      for (size_t k = 0; k < fewer.size(); ++k) t.text += fewer[k] + (k + 1 < fewer.size() ? "\n" : "");
-      t.blockBegin = std::min<uint16_t>(t.blockBegin, static_cast<uint16_t>(t.text.size()));
-      t.blockEnd = std::min<uint16_t>(t.blockEnd, static_cast<uint16_t>(t.text.size()));
-      if (Check(t)) {
-        s = t;
-        lines = fewer;
-        progress = true;
-      } else {
-        ++i;
-      }
-    }
-  }
-  return {s, true};
-}
 
 // Runs one seed's session; a failure reports the seed and the session shrunk
 // within the time left until `deadline` (set when the first seed fails).
@@ -712,7 +612,7 @@ void CheckSeed(uint64_t seed, std::optional<Clock::time_point>& deadline) {
     ADD_FAILURE() << m.str();
     return;
   }
-  const Shrunk shrunk = Shrink(s, *deadline);
+  const Shrunk shrunk = Shrink(s, *deadline, [](const Session& t) { return Check(t).has_value(); });
   const Session& small = shrunk.session;
   size_t keys = 0;
   for (const auto& run : small.runs) keys += run.size();

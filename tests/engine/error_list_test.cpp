@@ -16,6 +16,7 @@ namespace {
 
 using platform::ScriptEnded;
 using test::Harness;
+using test::Padded;
 
 // Ten lines of 19 letters and CR LF: text offset 21k + c is column c of line k.
 std::string Lines() {
@@ -76,11 +77,6 @@ class ErrorListTest : public ::testing::Test {
   std::vector<uint16_t> asked;
 };
 
-std::string Padded(std::string s) {
-  s.resize(78, ' ');
-  return s;
-}
-
 struct StepCase {
   const char* name;
   std::vector<Error> errors;
@@ -121,7 +117,7 @@ TEST_F(ErrorListTest, WithoutAListBothCommandsSayThereAreNone) {
     SCOPED_TRACE(key);
     h.cb.cursorOffset = 30;
     EXPECT_THROW(h.Run(key), ScriptEnded);
-    EXPECT_EQ(StatusRow(), Padded("*** No Errors Found. Press <ESC>"));
+    EXPECT_EQ(StatusRow(), Padded("*** No Errors Found. Press <ESC>", 78));
     h.SetText(Lines());
   }
   // Nor with a list whose first byte ends it.
@@ -133,7 +129,7 @@ TEST_F(ErrorListTest, TheMessageStaysUntilAKeyWhichThenRunsAsUsual) {
   Attach({{10, 1}, {50, 3}});
   h.cb.cursorOffset = 20;
   EXPECT_THROW(h.Run("<Alt-X>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Error 3: Bad number"));
+  EXPECT_EQ(StatusRow(), Padded("Error 3: Bad number", 78));
   const std::vector<uint8_t> attrs = h.ScreenAttrs(1);
   EXPECT_EQ(std::vector<uint8_t>(attrs.begin() + 1, attrs.begin() + 20), std::vector<uint8_t>(19, 0x70))
       << test::Attrs(attrs);
@@ -149,7 +145,7 @@ TEST_F(ErrorListTest, TheMessageStaysUntilAKeyWhichThenRunsAsUsual) {
 TEST_F(ErrorListTest, WithoutAProcedureTheNumberStandsAlone) {
   Attach({{10, 7}}, false);
   EXPECT_THROW(h.Run("<Alt-X>"), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Error 7"));
+  EXPECT_EQ(StatusRow(), Padded("Error 7", 78));
 }
 
 TEST_F(ErrorListTest, PositionsFollowTheEditsSoTheCursorFindsTheSameCharacter) {
@@ -175,7 +171,7 @@ TEST_F(ErrorListTest, ARunFromTheTextStartShowsAnErrorAtPositionZero) {
   Attach({{0, 1}, {5, 2}});
   h.cb.modeFlags |= MF_SEEK_ERROR;
   EXPECT_THROW(h.Run(""), ScriptEnded);
-  EXPECT_EQ(StatusRow(), Padded("Error 1: text 1"));
+  EXPECT_EQ(StatusRow(), Padded("Error 1: text 1", 78));
   EXPECT_EQ(CursorAfter(0, "<Alt-X>"), 5) << "Alt-X steps on from the error the run started on";
 }
 

@@ -1,37 +1,25 @@
 // The InstallationArea in the program image: found by its signature in the
 // built executable, laid out with the default bindings, and patchable: a
-// patched program, or a patched block in force, changes the keys the editor
-// obeys.
+// patched block in force changes the keys the editor obeys. (A patched copy
+// of the program run in a terminal is tests/e2e/test_install.sh's.)
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "engine/install_area.h"
 #include "platform/scripted_host.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace vell::engine {
 namespace {
 
 constexpr std::string_view kSignature = "TARVELONDRIKE INSTALLATION AREA,";
-
-std::vector<uint8_t> ReadBinary(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<size_t> SignatureHits(const std::vector<uint8_t>& image) {
   std::vector<size_t> hits;
@@ -60,34 +48,86 @@ std::vector<uint8_t> Sequence(std::string_view keys) {
 }
 
 struct DefaultKeys {
+  Command command;
   const char* primary;
   const char* secondary;
 };
 
-// The default bindings by command index.
-constexpr std::array<DefaultKeys, kCommandCount> kBindings = {{
-    {"^M", "^M"},                 {"<Left>", "^S"},         {"<Right>", "^D"},
-    {"<Ctrl-Left>", "^A"},        {"<Ctrl-Right>", "^F"},   {"<Up>", "^E"},
-    {"<Down>", "^X"},             {"", "^W"},               {"", "^Z"},
-    {"<PgUp>", "^R"},             {"<PgDn>", "^C"},         {"<Home>", "^Q^S"},
-    {"<End>", "^Q^D"},            {"<Ctrl-Home>", "^Q^E"},  {"<Ctrl-End>", "^Q^X"},
-    {"<Ctrl-PgUp>", "^Q^R"},      {"<Ctrl-PgDn>", "^Q^C"},  {"", ""},
-    {"", ""},                     {"<Alt-E>", ""},          {"<Alt-X>", ""},
-    {"", "^Q^B"},                 {"", "^Q^K"},             {"", "^Q^P"},
-    {"", "^Q0"},                  {"", "^Q1"},              {"", "^Q2"},
-    {"", "^Q3"},                  {"<Ins>", "^V"},          {"", "^N"},
-    {"", "^Y"},                   {"", "^Q^Y"},             {"", "^T"},
-    {"<Del>", "^G"},              {"^H", "^?"},             {"<F7>", "^K^B"},
-    {"<F8>", "^K^K"},             {"", "^K^T"},             {"", "^K^H"},
-    {"", "^K0"},                  {"", "^K1"},              {"", "^K2"},
-    {"", "^K3"},                  {"", "^K^C"},             {"", "^K^V"},
-    {"", "^K^Y"},                 {"", "^K^R"},             {"", "^K^W"},
-    {"", ""},                     {"", "^K^P"},             {"", "^K^D"},
-    {"", "^I"},                   {"", "^Q^I"},             {"", "^O^T"},
-    {"", ""},                     {"", ""},                 {"", ""},
-    {"", ""},                     {"", "^Q^L"},             {"", "^Q^F"},
-    {"", "^Q^A"},                 {"", "^L"},               {"", "^P"},
-}};
+// The default bindings in command order, each row named by its command.
+constexpr DefaultKeys kBindings[] = {
+    {kNewLine,           "^M",           "^M"},
+    {kCharLeft,          "<Left>",       "^S"},
+    {kCharRight,         "<Right>",      "^D"},
+    {kWordLeft,          "<Ctrl-Left>",  "^A"},
+    {kWordRight,         "<Ctrl-Right>", "^F"},
+    {kLineUp,            "<Up>",         "^E"},
+    {kLineDown,          "<Down>",       "^X"},
+    {kScrollUp,          "",             "^W"},
+    {kScrollDown,        "",             "^Z"},
+    {kPageUp,            "<PgUp>",       "^R"},
+    {kPageDown,          "<PgDn>",       "^C"},
+    {kLineBegin,         "<Home>",       "^Q^S"},
+    {kLineEnd,           "<End>",        "^Q^D"},
+    {kTopOfWindow,       "<Ctrl-Home>",  "^Q^E"},
+    {kBottomOfWindow,    "<Ctrl-End>",   "^Q^X"},
+    {kTopOfText,         "<Ctrl-PgUp>",  "^Q^R"},
+    {kEndOfText,         "<Ctrl-PgDn>",  "^Q^C"},
+    {kNoOperation17,     "",             ""},
+    {kNoOperation18,     "",             ""},
+    {kPreviousError,     "<Alt-E>",      ""},
+    {kNextError,         "<Alt-X>",      ""},
+    {kJumpToBlockBegin,  "",             "^Q^B"},
+    {kJumpToBlockEnd,    "",             "^Q^K"},
+    {kPreviousPosition,  "",             "^Q^P"},
+    {kJumpToMarker0,     "",             "^Q0"},
+    {kJumpToMarker1,     "",             "^Q1"},
+    {kJumpToMarker2,     "",             "^Q2"},
+    {kJumpToMarker3,     "",             "^Q3"},
+    {kToggleInsert,      "<Ins>",        "^V"},
+    {kInsertLine,        "",             "^N"},
+    {kDeleteLine,        "",             "^Y"},
+    {kDeleteToLineEnd,   "",             "^Q^Y"},
+    {kDeleteWord,        "",             "^T"},
+    {kDeleteChar,        "<Del>",        "^G"},
+    {kDeleteCharLeft,    "^H",           "^?"},
+    {kMarkBlockBegin,    "<F7>",         "^K^B"},
+    {kMarkBlockEnd,      "<F8>",         "^K^K"},
+    {kMarkWord,          "",             "^K^T"},
+    {kToggleBlock,       "",             "^K^H"},
+    {kSetMarker0,        "",             "^K0"},
+    {kSetMarker1,        "",             "^K1"},
+    {kSetMarker2,        "",             "^K2"},
+    {kSetMarker3,        "",             "^K3"},
+    {kCopyBlock,         "",             "^K^C"},
+    {kMoveBlock,         "",             "^K^V"},
+    {kDeleteBlock,       "",             "^K^Y"},
+    {kReadBlock,         "",             "^K^R"},
+    {kWriteBlock,        "",             "^K^W"},
+    {kNoOperation48,     "",             ""},
+    {kPrintBlock,        "",             "^K^P"},
+    {kEndEdit,           "",             "^K^D"},
+    {kTab,               "",             "^I"},
+    {kToggleIndent,      "",             "^Q^I"},
+    {kToggleTabMode,     "",             "^O^T"},
+    {kNoOperation54,     "",             ""},
+    {kNoOperation55,     "",             ""},
+    {kNoOperation56,     "",             ""},
+    {kNoOperation57,     "",             ""},
+    {kRestoreLine,       "",             "^Q^L"},
+    {kFind,              "",             "^Q^F"},
+    {kReplace,           "",             "^Q^A"},
+    {kRepeatFind,        "",             "^L"},
+    {kLiteralChar,       "",             "^P"},
+};
+static_assert(std::size(kBindings) == kCommandCount);
+static_assert(
+    [] {
+      for (size_t i = 0; i < std::size(kBindings); ++i) {
+        if (static_cast<size_t>(kBindings[i].command) != i) return false;
+      }
+      return true;
+    }(),
+    "each row stands at its command's number");
 
 std::vector<uint8_t> ExpectedTable(bool primary) {
   std::vector<uint8_t> table;
@@ -105,7 +145,7 @@ std::vector<uint8_t> Bytes(const std::vector<uint8_t>& image, size_t at, size_t 
 }
 
 TEST(InstallAreaTest, TheProgramImageHoldsTheBlockOnceWithTheDefaultTables) {
-  const std::vector<uint8_t> image = ReadBinary(VELL_BINARY);
+  const std::vector<uint8_t> image = test::ReadBytes(VELL_BINARY);
   ASSERT_FALSE(image.empty()) << VELL_BINARY;
   const std::vector<size_t> hits = SignatureHits(image);
   ASSERT_EQ(hits.size(), 1u) << "an installation tool must find exactly one block";
@@ -204,90 +244,6 @@ TEST(InstallAreaTest, TheCommandsWithoutAHandlerOfTheirOwnDoNothingWhenBound) {
     EXPECT_FALSE(h.cb.statusFlags & SF_MODIFIED);
     EXPECT_EQ(h.cb.cursorOffset, 6) << "the cursor stays where ^X^D put it";
   }
-}
-
-// A private tmux server with one 80 x 25 pane.
-class Tmux {
- public:
-  Tmux() : socket_("vell-install-" + std::to_string(::getpid())) {}
-  ~Tmux() { Command("kill-server >/dev/null 2>&1"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-  // Runs `program` with `argument` in `directory`; the pane's shell then
-  // writes the program's exit code to the file "code" there.
-  bool Start(const std::filesystem::path& directory, const std::filesystem::path& program,
-             const std::string& argument) {
-    const std::filesystem::path script = directory / "run.sh";
-    const std::filesystem::path config = directory / "tmux.conf";
-    std::ofstream(script) << "\"$1\" \"$2\"\necho $? >code.tmp\nmv code.tmp code\nexec sleep 600\n";
-    std::ofstream(config) << "set -g status off\n";
-    return Command("-f " + Quoted(config) + " new-session -d -x 80 -y 25 -s vell -c " + Quoted(directory) +
-                   " sh " + Quoted(script) + " " + Quoted(program) + " " + Quoted(argument)) == 0;
-  }
-  void Keys(const std::string& keys) { Command("send-keys -t vell " + keys); }
-  std::string Screen() {
-    std::string screen;
-    if (FILE* pipe = ::popen(("tmux -L " + socket_ + " capture-pane -p -t vell 2>/dev/null").c_str(), "r")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) screen.append(buffer, n);
-      ::pclose(pipe);
-    }
-    return screen;
-  }
-  // Waits up to ten seconds for `done`.
-  static bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  static std::string Quoted(const std::filesystem::path& path) {
-    const std::string text = path.string();
-    EXPECT_EQ(text.find('\''), std::string::npos) << text;
-    return "'" + text + "'";
-  }
-  int Command(const std::string& arguments) { return std::system(("tmux -L " + socket_ + " " + arguments).c_str()); }
-  std::string socket_;
-};
-
-TEST(InstallAreaTest, APatchedCopyOfTheProgramObeysItsNewKeys) {
-  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
-  // An installation tool's work on a copy of the program: the secondary key
-  // of EndEdit, ^K^D, becomes ^K^E.
-  test::Harness h;
-  const std::filesystem::path copy = h.HostPath("vell-patched");
-  std::filesystem::copy_file(VELL_BINARY, copy);
-  std::vector<uint8_t> image = ReadBinary(copy);
-  const std::vector<size_t> hits = SignatureHits(image);
-  ASSERT_EQ(hits.size(), 1u);
-  uint8_t* endEdit = SequenceOf(image.data() + hits[0] + offsetof(InstallationArea, secondaryKeys), kEndEdit);
-  ASSERT_EQ(std::vector<uint8_t>(endEdit, endEdit + 3), Sequence("^K^D"));
-  endEdit[2] = 0x05;
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
-
-  // ^K^D (now unbound) between two typed letters, then ^K^E, which saves
-  // and ends the program.
-  h.WriteFile("tty/notes.txt", "hello\r\n");
-  Tmux tmux;
-  ASSERT_TRUE(tmux.Start(h.HostPath("tty"), copy, "notes.txt"));
-  ASSERT_TRUE(Tmux::WaitUntil([&] { return tmux.Screen().find("hello") != std::string::npos; }))
-      << tmux.Screen();
-  tmux.Keys("-l a");
-  tmux.Keys("C-k C-d");
-  tmux.Keys("-l b");
-  tmux.Keys("C-k C-e");
-  ASSERT_TRUE(Tmux::WaitUntil([&] { return h.Exists("tty/code"); })) << tmux.Screen();
-  EXPECT_EQ(h.ReadFile("tty/code"), "0\n");
-  EXPECT_EQ(h.ReadFile("tty/notes.txt"), "abhello\r\n\x1A");
 }
 
 }  // namespace

@@ -29,10 +29,4 @@ inline std::string Roles(test::Harness& h, int row) {
   return roles;
 }
 
-// `s` filled up to the window's width.
-inline std::string Padded(std::string s, char fill = ' ') {
-  s.resize(kCells, fill);
-  return s;
-}
-
 }  // namespace vell::engine

@@ -18,6 +18,7 @@ namespace vell::engine {
 namespace {
 
 using test::Harness;
+using test::Padded;
 
 constexpr uint8_t kRows = 21;
 
@@ -47,14 +48,14 @@ TEST_P(Rendering, TextRowsAndTheCursorRowLookAlike) {
   h.cb.cursorOffset = GetParam().cursorOffset;
   h.Run("^K^Q");
   EXPECT_EQ(Row(h, 1), std::string(77, 'x') + " ") << "the last column stays blank";
-  EXPECT_EQ(Row(h, 2), Padded("aAb\x01" "c   d"));
-  EXPECT_EQ(Roles(h, 2), Padded("NL", 'N'));
-  EXPECT_EQ(Row(h, 3), Padded("ab")) << "a lone CR hides the rest of its line";
-  EXPECT_EQ(Row(h, 4), Padded("        end"));
-  EXPECT_EQ(Row(h, 5), Padded("ef")) << "a bare LF ends its line";
-  EXPECT_EQ(Row(h, 6), Padded("gh"));
-  EXPECT_EQ(Row(h, 7), Padded(""));
-  EXPECT_EQ(Roles(h, 7), Padded("", 'N'));
+  EXPECT_EQ(Row(h, 2), Padded("aAb\x01" "c   d", kCells));
+  EXPECT_EQ(Roles(h, 2), Padded("NL", kCells, 'N'));
+  EXPECT_EQ(Row(h, 3), Padded("ab", kCells)) << "a lone CR hides the rest of its line";
+  EXPECT_EQ(Row(h, 4), Padded("        end", kCells));
+  EXPECT_EQ(Row(h, 5), Padded("ef", kCells)) << "a bare LF ends its line";
+  EXPECT_EQ(Row(h, 6), Padded("gh", kCells));
+  EXPECT_EQ(Row(h, 7), Padded("", kCells));
+  EXPECT_EQ(Roles(h, 7), Padded("", kCells, 'N'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Rendering,
@@ -96,14 +97,14 @@ TEST_P(BlockHighlight, RunsFromItsBeginToTheRightEdgeAndOnToItsEnd) {
   if (c.shown) h.cb.modeFlags |= MF_BLOCK;
   h.Run("^K^Q");
   if (!c.shown) {
-    EXPECT_EQ(Roles(h, 1), Padded("", 'N'));
-    EXPECT_EQ(Roles(h, 2), Padded("NNL", 'N'));
+    EXPECT_EQ(Roles(h, 1), Padded("", kCells, 'N'));
+    EXPECT_EQ(Roles(h, 2), Padded("NNL", kCells, 'N'));
     return;
   }
-  EXPECT_EQ(Roles(h, 1), Padded("NNNN", 'B'));
-  EXPECT_EQ(Roles(h, 2), Padded("BBL", 'B')) << "control characters stay low";
-  EXPECT_EQ(Roles(h, 3), Padded("BBB", 'N'));
-  EXPECT_EQ(Roles(h, 4), Padded("", 'N'));
+  EXPECT_EQ(Roles(h, 1), Padded("NNNN", kCells, 'B'));
+  EXPECT_EQ(Roles(h, 2), Padded("BBL", kCells, 'B')) << "control characters stay low";
+  EXPECT_EQ(Roles(h, 3), Padded("BBB", kCells, 'N'));
+  EXPECT_EQ(Roles(h, 4), Padded("", kCells, 'N'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, BlockHighlight,
@@ -137,7 +138,7 @@ TEST_P(TrimmedBoundary, TheRowShowsTheBlockAsTheStoredLineHasIt) {
   h.cb.modeFlags |= MF_BLOCK;
   h.Run("<idle:50><End>  <idle:50><Down>^K^Q");
   EXPECT_EQ(h.Text(), "abc\r\nxyz");
-  EXPECT_EQ(Roles(h, 1), Padded(c.roles, c.roles[std::string(c.roles).size() - 1]));
+  EXPECT_EQ(Roles(h, 1), Padded(c.roles, kCells, c.roles[std::string(c.roles).size() - 1]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, TrimmedBoundary,
@@ -317,22 +318,22 @@ TEST(Window, ScrollsSidewaysJustEnoughToShowTheCursor) {
   EXPECT_EQ(e.wa.leftColumn, 1);
   EXPECT_EQ(e.wa.cursorColumn, 76);
   EXPECT_EQ(Row(h, 1), wide.substr(1, 77) + " ");
-  EXPECT_EQ(Row(h, 2), Padded("       T")) << "a tab reaching past the left edge";
+  EXPECT_EQ(Row(h, 2), Padded("       T", kCells)) << "a tab reaching past the left edge";
   e.wa.lineCursor = 79;
   AdjustColumn(e, 79);
   FinishRedraw(e);
   EXPECT_EQ(e.wa.leftColumn, 3);
-  EXPECT_EQ(Row(h, 1), Padded(wide.substr(3)));
-  EXPECT_EQ(Row(h, 2), Padded("     T"));
-  EXPECT_EQ(Row(h, 3), Padded("")) << "the bytes after a lone CR stay hidden";
+  EXPECT_EQ(Row(h, 1), Padded(wide.substr(3), kCells));
+  EXPECT_EQ(Row(h, 2), Padded("     T", kCells));
+  EXPECT_EQ(Row(h, 3), Padded("", kCells)) << "the bytes after a lone CR stay hidden";
   e.wa.lineCursor = 0;
   AdjustColumn(e, 0);
   FinishRedraw(e);
   EXPECT_EQ(e.wa.leftColumn, 0);
   EXPECT_EQ(e.wa.cursorColumn, 0);
   EXPECT_EQ(Row(h, 1), wide.substr(0, 77) + " ");
-  EXPECT_EQ(Row(h, 2), Padded("        T"));
-  EXPECT_EQ(Row(h, 3), Padded("ab"));
+  EXPECT_EQ(Row(h, 2), Padded("        T", kCells));
+  EXPECT_EQ(Row(h, 3), Padded("ab", kCells));
 }
 
 }  // namespace
@@ -352,7 +353,7 @@ TEST(WaitingMessage, ShowsItsPartsAndRestoresTheOutputSwitch) {
     h.host.Append("x<Enter><Esc>y");
     const std::string path = "c:\\texts\\notes.txt";
     ShowMessageAndWait(e, {"File ", FileNamePart(path), " not found"});
-    EXPECT_EQ(Row(h, 0), Padded("File C:\\TEXTS\\NOTES.TXT not found. Press <ESC>")) << int{output};
+    EXPECT_EQ(Row(h, 0), Padded("File C:\\TEXTS\\NOTES.TXT not found. Press <ESC>", kCells)) << int{output};
     EXPECT_EQ(h.ScreenAttrs(1)[1], e.wa.video.attributeSet[ATTR_MESSAGE]);
     EXPECT_EQ(h.host.KeysLeft(), 1u) << "keys before ESC are dropped, keys after it wait";
     EXPECT_EQ(e.wa.screenOutput, output);

@@ -170,6 +170,11 @@ int Harness::RunApp(std::vector<std::string> arguments, std::string_view script,
 std::string Harness::AppRow(int row) const { return appMachine_->video.RowText(row); }
 std::vector<uint8_t> Harness::AppAttrs(int row) const { return appMachine_->video.RowAttributes(row); }
 
+std::string Padded(std::string text, size_t width, char fill) {
+  text.resize(width, fill);
+  return text;
+}
+
 SmallFileLimit::SmallFileLimit() {
   struct rlimit limit {};
   ::getrlimit(RLIMIT_FSIZE, &limit);

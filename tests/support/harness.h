@@ -102,6 +102,10 @@ class Harness {
   std::vector<AppDelay> appDelays_;
 };
 
+// `text` filled with `fill` up to `width` characters, or cut to them: a row
+// of the screen (80 wide) or of a window as the tests read it.
+std::string Padded(std::string text, size_t width = 80, char fill = ' ');
+
 // While it lives, writes that take a file past 4 KiB fail (the process's
 // file-size limit, with SIGXFSZ ignored).
 class SmallFileLimit {
