@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/machine.h"
-#include "platform/terminal_host.h"
+#include "host/terminal_host.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);

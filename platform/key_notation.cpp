@@ -8,7 +8,7 @@
 #include "platform/ascii.h"
 #include "platform/key_names.h"
 #include "platform/keys.h"
-#include "platform/scripted_host.h"
+#include "platform/key_script.h"
 
 namespace vell::platform {
 

@@ -20,7 +20,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
-#include "platform/terminal_host.h"
+#include "host/terminal_host.h"
 
 namespace {
 

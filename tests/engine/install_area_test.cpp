@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/install_area.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "support/files.h"
 #include "support/harness.h"
 

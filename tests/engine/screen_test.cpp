@@ -12,7 +12,7 @@
 #include "engine/screen.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "support/printing.h"
 
 namespace vell::engine {

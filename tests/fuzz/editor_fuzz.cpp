@@ -34,7 +34,7 @@
 #include "engine/work_area.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "platform/text_form.h"
 
 namespace {

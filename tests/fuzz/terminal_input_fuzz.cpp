@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/terminal_input.h"
+#include "host/terminal_input.h"
 
 namespace {
 

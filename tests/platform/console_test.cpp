@@ -6,7 +6,7 @@
 
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "support/printing.h"
 
 namespace vell::platform {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_host.h"
+#include "host/terminal_host.h"
 
 namespace vell::platform {
 namespace {

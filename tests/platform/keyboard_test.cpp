@@ -4,7 +4,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 
 namespace vell::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 
 namespace vell::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/memory_map.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "support/printing.h"
 
 namespace vell::platform {

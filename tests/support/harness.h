@@ -19,7 +19,7 @@
 #include "editor/editor_instance.h"
 #include "engine/engine.h"
 #include "platform/machine.h"
-#include "platform/scripted_host.h"
+#include "host/scripted_host.h"
 #include "support/printing.h"
 
 namespace vell::test {
