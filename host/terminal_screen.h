@@ -67,9 +67,16 @@ class TerminalScreen {
   // a blank shows of the pen; kUnknown when the renderer cannot tell.
   using Look = uint32_t;
   static constexpr Look kUnknown = 0xFFFFFFFF;
-  using Row = std::array<Look, kMaxColumns>;
+  // Rows and columns are counted in int throughout the renderer (a place
+  // not known is -1): its arrays of rows and cells are indexed by int.
+  template <typename T, size_t N>
+  struct IntIndexed : std::array<T, N> {
+    T& operator[](int i) { return std::array<T, N>::operator[](static_cast<size_t>(i)); }
+    const T& operator[](int i) const { return std::array<T, N>::operator[](static_cast<size_t>(i)); }
+  };
+  using Row = IntIndexed<Look, kMaxColumns>;
 
-  using Rows = std::array<Row, kMaxRows>;
+  using Rows = IntIndexed<Row, kMaxRows>;
 
   // What DECSC saved besides the cursor's place.
   struct SavedPen {
@@ -206,10 +213,10 @@ class TerminalScreen {
   // Attribute tables for the style in use.
   AttributeStyle style_{};
   bool styled_ = false;
-  std::array<Pen, 256> pens_{};
-  std::array<uint8_t, 256> penClassOf_{};  // attributes with the same pen share a class
-  std::array<uint16_t, 256> blankOf_{};    // what a blank of the attribute shows
-  std::array<bool, 256> hides_{};
+  IntIndexed<Pen, 256> pens_{};
+  IntIndexed<uint8_t, 256> penClassOf_{};  // attributes with the same pen share a class
+  IntIndexed<uint16_t, 256> blankOf_{};    // what a blank of the attribute shows
+  IntIndexed<bool, 256> hides_{};
 };
 
 }  // namespace vell::platform

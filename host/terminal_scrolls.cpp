@@ -73,7 +73,7 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
   const int shownRows = std::min(terminalRows_, visibleRows_);
   const int shownColumns = std::min(terminalColumns_, visibleColumns_);
   // Rows compared by a hash first.
-  std::array<uint64_t, kMaxRows> targetHash, shownHash;
+  IntIndexed<uint64_t, kMaxRows> targetHash, shownHash;
   auto hash = [shownColumns](const Row& row) {
     uint64_t h = 14695981039346656037ull;
     for (int c = 0; c < shownColumns; ++c) h = (h ^ row[c]) * 1099511628211ull;
@@ -82,7 +82,7 @@ std::optional<TerminalScreen::Move> TerminalScreen::FindMove(const Rows& target,
   for (int r = 0; r < shownRows; ++r) targetHash[r] = hash(target[r]), shownHash[r] = hash(shown_[r]);
   auto sameRow = [&](int t, int s) {
     return targetHash[t] == shownHash[s] &&
-           std::memcmp(target[t].data(), shown_[s].data(), sizeof(Look) * shownColumns) == 0;
+           std::memcmp(target[t].data(), shown_[s].data(), sizeof(Look) * static_cast<size_t>(shownColumns)) == 0;
   };
   int bestGain = 0;
   Move move;

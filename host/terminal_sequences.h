@@ -62,8 +62,9 @@ inline std::string Cup(int row, int column) {
 // What a blank shows of `pen`: the colour it shows (the foreground when
 // reversed) and the underline.
 inline uint16_t BlankKey(const Pen& pen) {
-  uint16_t shown = pen.reverse ? (pen.foreground < 0 ? 0x40 : 0x20 | pen.foreground)
-                               : (pen.background < 0 ? 0x80 : pen.background);
+  // Colours are 0..15, -1 for the terminal's default.
+  const int shown = pen.reverse ? (pen.foreground < 0 ? 0x40 : 0x20 | pen.foreground)
+                                : (pen.background < 0 ? 0x80 : pen.background);
   return static_cast<uint16_t>(shown | (pen.underline ? 0x100 : 0));
 }
 
