@@ -70,8 +70,9 @@ grep -qF "no way to save and leave" "$e2e_work/out" || fail "the refusal: $(cat 
 cmp -s "$patched" "$e2e_work/before" || fail "a refused change wrote the program"
 
 step "two runs at once: both changes land, one after the other"
-# 20 rounds, or as many as fit in 30 s where the program is slow (under the
-# sanitizers a run takes seconds), at least two.
+# 20 rounds, or as many as fit in 30 s where the machine is slow (a run
+# takes a fifth of a second under the sanitizers, more on a loaded machine),
+# at least two.
 rounds="${E2E_INSTALL_ROUNDS:-20}"
 began=$SECONDS
 for ((i = 0; i < rounds && (i < 2 || SECONDS - began < 30); i++)); do
