@@ -47,9 +47,7 @@ TerminalTiming::Micros TerminalTiming::WaitForKey(Clock::time_point now, WallClo
     // The program shows the time.
     const auto minute = std::chrono::floor<std::chrono::minutes>(wallNow);
     if (clockRead_ < minute && wallNow - minute < kClockSpin) return Micros{0};
-    Micros toTurn = duration_cast<Micros>(minute + std::chrono::minutes{1} + kPastTheMinute - wallNow);
-    if (toTurn > kFinalApproach) toTurn -= kFinalApproach;
-    wait = std::min(wait, toTurn);
+    wait = std::min(wait, duration_cast<Micros>(minute + std::chrono::minutes{1} + kPastTheMinute - wallNow));
   }
   if (refreshEvery > Micros{0}) wait = std::min(wait, refreshEvery);
   if (escPending) wait = std::min(wait, duration_cast<Micros>(kEscWait - (now - lastInput_)));
