@@ -21,7 +21,9 @@
 // the next turn of the minute where the program shows the time. From that
 // turn until the program has read the clock its polls do not wait, so that
 // a program reading the clock every so many polls shows the new minute at
-// once; at most kClockSpin, for a program that has stopped reading it.
+// once; at most kClockSpin. A program that has not read it by then shows no
+// clock now (a question, a mode of its own): its sleeps wait for no turn of
+// the minute until it reads the clock again.
 // The sleep to the turn is one: the host ends it on a timer armed with its
 // absolute time, which the kernel does not let run late.
 #pragma once

@@ -221,8 +221,10 @@ TEST_F(TimingTest, APasteWithoutItsEndIsOverAfterThePasteWait) {
 
 // A program waiting for a key sleeps at once, not after a grace time of
 // polls, and as long as nothing needs it: without a clock the longest wait,
-// with one until just after the next turn of the minute, in one sleep; the
-// Linux console's refresh and a pending ESC cut the sleep short.
+// with one until just after the next turn of the minute, in one sleep (not
+// for a program that did not read the clock soon after the last turn: it
+// shows none now); the Linux console's refresh and a pending ESC cut the
+// sleep short.
 TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
   struct Case {
     const char* what;
@@ -239,7 +241,8 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
       {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
       {"the last second", 1000ms, 59500ms, 0us, false, 501ms},
       {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
-      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 59901ms},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, TerminalTiming::kLongestWait},
+      {"not read since the minute turned", -5000ms, 30000ms, 0us, false, TerminalTiming::kLongestWait},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
