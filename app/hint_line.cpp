@@ -1,6 +1,9 @@
 // The hint line's clock and lock indicators. The engine calls the event
 // procedure on every keyboard poll, thousands of times a second, so the time
 // is read only every 2502nd call and written only when its text changes.
+// While the program waits for a key the host sleeps between two polls, until
+// a key or the minute's turn: there every call reads the time, so that the
+// poll after the turn shows the new minute at once.
 #include "app/hint_line.h"
 
 #include "editor/editor_files.h"
@@ -95,14 +98,14 @@ constexpr uint16_t kBusyRecoveryLook = 64;
 }  // namespace
 
 void OnEditorEvent(Application& app, uint16_t kind, uint16_t lockBits) {
-  const bool clockDue = app.clockCounter > app.clockInterval;
+  const bool waiting = app.machine.keyboard.Waiting();
+  const bool clockDue = app.clockCounter > app.clockInterval || waiting;
   app.clockCounter = clockDue ? 0 : static_cast<uint16_t>(app.clockCounter + 1);
   const uint64_t keys = app.machine.probes.keysTaken;
   const bool typed = keys != app.keysSeen;
   app.keysSeen = keys;
   const bool recovery =
-      typed || (app.recovery.Pending() &&
-                (app.machine.keyboard.Waiting() || app.clockCounter % kBusyRecoveryLook == 0));
+      typed || (app.recovery.Pending() && (waiting || app.clockCounter % kBusyRecoveryLook == 0));
   if (clockDue || recovery) {
     const platform::TimeOfDay now = app.machine.dos.GetTime();
     // Every read of the time shows it too: the host takes the clock as read

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -194,6 +195,19 @@ bool ErasesInPenColour() {
   return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
 }
 
+timespec Timespec(std::chrono::nanoseconds span) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(span);
+  return {static_cast<time_t>(seconds.count()), static_cast<long>((span - seconds).count())};
+}
+
+// Arms `timer`, a timerfd on the wall clock, to expire once at `at`; a
+// change of the clock before then ends its wait as well.
+bool ArmTimer(int timer, std::chrono::system_clock::time_point at) {
+  itimerspec value{};
+  value.it_value = Timespec(at.time_since_epoch());
+  return ::timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &value, nullptr) == 0;
+}
+
 std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
@@ -302,6 +316,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   screen_.bce = ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
+  timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
   std::tie(alternateOn_, alternateOff_) = AlternateScreen(std::getenv("TERM"));
   screen_.lineDrawingRuns = screen_.unicode && SwitchesLineDrawingInG0(std::getenv("TERM"));
 
@@ -334,6 +349,7 @@ TerminalHost::~TerminalHost() {
   if (!finished_) Restore(PlaceAtEnd());
   if (!printJob_.empty()) EndPrintJob();
   if (byteLog_ >= 0) ::close(byteLog_);
+  if (timer_ >= 0) ::close(timer_);
 }
 
 void TerminalHost::QueryTerminalSize() {
@@ -447,14 +463,15 @@ unsigned TerminalHost::ConsoleModifiers() {
   return mods;
 }
 
-void TerminalHost::ReadInput(std::chrono::microseconds wait) {
-  pollfd fd{input_, POLLIN, 0};
+void TerminalHost::ReadInput(std::chrono::microseconds wait, std::chrono::system_clock::time_point from) {
+  pollfd fds[2] = {{input_, POLLIN, 0}, {timer_, POLLIN, 0}};
+  const pollfd& fd = fds[0];
   // A resize, a continue or a request to end that comes while we sleep ends
   // the sleep: they are blocked but inside ppoll, so none can slip in
   // between the look at their flags and the sleep.
   int ready = 0;
   if (wait <= 0us) {
-    ready = ::poll(&fd, 1, 0);
+    ready = ::poll(fds, 1, 0);
   } else {
     sigset_t blocked, previous;
     sigemptyset(&blocked);
@@ -463,10 +480,17 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait) {
     for (int signal : kRequestSignals) sigaddset(&blocked, signal);
     ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     if (g_signal.resized || g_signal.continued || g_signal.endRequest) wait = 0us;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-    const timespec timeout{static_cast<time_t>(seconds.count()),
-                           static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
-    ready = ::ppoll(&fd, 1, &timeout, &previous);
+    // ppoll's own timeout may end the sleep late by a thousandth of its
+    // length (the kernel's slack for polls: 60 ms on the sleep to the
+    // minute's turn); the timer ends it on time. It counts on the wall clock
+    // from its absolute end, and a change of the clock ends the sleep too,
+    // so that the next poll reckons its waits again.
+    if (timer_ >= 0 && ArmTimer(timer_, from + wait)) {
+      ready = ::ppoll(fds, 2, nullptr, &previous);
+    } else {
+      const timespec timeout = Timespec(wait);
+      ready = ::ppoll(fds, 1, &timeout, &previous);
+    }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   if (ready > 0 && (fd.revents & POLLIN)) {
@@ -536,13 +560,16 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
   ServiceSignals();
   if (keys_.empty()) {
     auto wait = 0us;
+    std::chrono::system_clock::time_point wallNow{};  // what `wait` is reckoned from
     if (screen.waiting) {
       Present(screen);
-      wait = timing_.WaitForKey(now, std::chrono::system_clock::now(), decoder_.Pending(),
-                                linuxConsole_ ? kConsoleLockRefresh : 0us, decoder_.InPaste());
+      wallNow = std::chrono::system_clock::now();
+      wait = timing_.WaitForKey(now, wallNow, decoder_.Pending(), linuxConsole_ ? kConsoleLockRefresh : 0us,
+                                decoder_.InPaste());
     } else if (timing_.PresentNow(screen, now)) {
       Present(screen);
-      wait = timing_.IdleWait(now, std::chrono::system_clock::now(), decoder_.Pending());
+      wallNow = std::chrono::system_clock::now();
+      wait = timing_.IdleWait(now, wallNow, decoder_.Pending());
     }
     if (wakeBy_) {
       if (now >= *wakeBy_) {
@@ -557,7 +584,7 @@ std::optional<uint16_t> TerminalHost::PollKey(const ScreenView& screen) {
     // looked at every kInputLook of them, not on each.
     if (wait > 0us || now - inputLooked_ >= kInputLook) {
       inputLooked_ = now;
-      ReadInput(wait);
+      ReadInput(wait, wallNow);
     }
     CheckEndRequest();
   }

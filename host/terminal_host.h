@@ -87,8 +87,8 @@ class TerminalHost : public Host {
  private:
   void ServiceSignals();
   void CheckEndRequest();  // throws EndRequest
-  // Reads what the terminal sent, waiting up to `wait` for it.
-  void ReadInput(std::chrono::microseconds wait);
+  // Reads what the terminal sent, waiting for it up to `wait` from `from`.
+  void ReadInput(std::chrono::microseconds wait, std::chrono::system_clock::time_point from);
   void TakeEvents();
   void Present(const ScreenView& screen);
   void Write(std::string_view bytes);
@@ -122,6 +122,7 @@ class TerminalHost : public Host {
   std::deque<uint16_t> keys_;
   std::deque<std::string> pastes_;  // the texts of the paste marks in keys_
   std::optional<Clock::time_point> wakeBy_;  // WakeWithin's time, until it has come
+  int timer_ = -1;  // ends the sleeps that wait for input (a timerfd), -1 for none
   std::function<ScreenView()> watch_;
 
   uint8_t scrollToggle_ = 0;  // F12 presses, as the Scroll Lock bit

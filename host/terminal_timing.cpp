@@ -44,12 +44,13 @@ TerminalTiming::Micros TerminalTiming::WaitForKey(Clock::time_point now, WallClo
   settle_.Presented();
   Micros wait = kLongestWait;
   if (clockRead_ != WallClock::time_point{}) {
-    // The program shows the time.
     const auto minute = std::chrono::floor<std::chrono::minutes>(wallNow);
-    if (clockRead_ < minute && wallNow - minute < kClockSpin) return Micros{0};
-    Micros toTurn = duration_cast<Micros>(minute + std::chrono::minutes{1} + kPastTheMinute - wallNow);
-    if (toTurn > kFinalApproach) toTurn -= kFinalApproach;
-    wait = std::min(wait, toTurn);
+    if (clockRead_ >= minute) {
+      // The program shows the time.
+      wait = std::min(wait, duration_cast<Micros>(minute + std::chrono::minutes{1} + kPastTheMinute - wallNow));
+    } else if (wallNow - minute < kClockSpin) {
+      return Micros{0};
+    }
   }
   if (refreshEvery > Micros{0}) wait = std::min(wait, refreshEvery);
   if (escPending) wait = std::min(wait, duration_cast<Micros>(kEscWait - (now - lastInput_)));

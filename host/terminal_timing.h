@@ -21,8 +21,11 @@
 // the next turn of the minute where the program shows the time. From that
 // turn until the program has read the clock its polls do not wait, so that
 // a program reading the clock every so many polls shows the new minute at
-// once; at most kClockSpin, for a program that has stopped reading it.
-// The sleep to the turn is two: the long one ends kFinalApproach before it.
+// once; at most kClockSpin. A program that has not read it by then shows no
+// clock now (a question, a mode of its own): its sleeps wait for no turn of
+// the minute until it reads the clock again.
+// The sleep to the turn is one: the host ends it on a timer armed with its
+// absolute time, which the kernel does not let run late.
 #pragma once
 
 #include <chrono>
@@ -51,10 +54,6 @@ class TerminalTiming {
   static constexpr std::chrono::seconds kPasteWait{3};  // a paste still open after this long has lost its end
   static constexpr Millis kClockSpin{100};    // polls after the minute turned wait no longer than this
   static constexpr Millis kPastTheMinute{1};  // a sleep until the minute's turn ends this much after it
-  // The kernel may end a sleep late by a thousandth of its length (up to
-  // 100 ms): a long sleep ends this long before the minute's turn, and a
-  // short one reaches it.
-  static constexpr std::chrono::seconds kFinalApproach{1};
   static constexpr std::chrono::seconds kLongestWait{90};  // longer than a minute
 
   explicit TerminalTiming(Clock::time_point start);
@@ -74,8 +73,9 @@ class TerminalTiming {
   // that did not present does not wait. `escPending`: the decoder holds an
   // ESC that may begin a sequence, so the wait ends when it becomes the Esc key.
   Micros IdleWait(Clock::time_point now, WallClock::time_point wallNow, bool escPending);
-  // How long a poll at `now` of a program that waits for a key sleeps; the
-  // screen was presented. `refreshEvery`: the host must look again this
+  // How long a poll at `now` (`wallNow` on the wall clock) of a program that
+  // waits for a key sleeps; the screen was presented. The sleep to the
+  // minute's turn ends at wallNow plus this wait. `refreshEvery`: the host must look again this
   // often (the Linux console's lock lights), zero for never. `pasteOpen`:
   // the decoder is inside a bracketed paste, so the sleep ends when the
   // paste is due (PasteDue).

@@ -54,6 +54,21 @@ TEST(HintLineTest, TimeComesWithTheSecondEventThenEvery2502nd) {
   EXPECT_EQ(TimeCells(h), " 09:05 ");
 }
 
+// The host sleeps between the polls of a program that waits for a key, to
+// the minute's turn at the latest: the call after it shows the new minute,
+// so that the host sleeps on at once instead of polling until a 2502nd call.
+TEST(HintLineTest, WhileAKeyIsAwaitedEveryCallReadsTheTime) {
+  Harness h;
+  h.host.SetTime(9, 5);
+  ShowHintLine(*h.app);
+  platform::Keyboard::Wait wait(h.machine->keyboard);
+  OnEditorEvent(*h.app, 0, 0);
+  EXPECT_EQ(TimeCells(h), " 09:05 ");
+  h.host.SetTime(9, 6);
+  OnEditorEvent(*h.app, 0, 0);
+  EXPECT_EQ(TimeCells(h), " 09:06 ");
+}
+
 TEST(HintLineTest, FormatTimeHasLeadingZeros) {
   struct Case {
     uint8_t hours, minutes;

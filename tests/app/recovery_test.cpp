@@ -86,8 +86,7 @@ TEST(RecoveryCopyTest, WrittenAfterAPauseAndRemovedAtANormalEnd) {
 TEST(RecoveryCopyTest, TheTimeItReadsIsShown) {
   Harness h;
   h.WriteFile("work/notes.txt", "text\r\n");
-  // (Stopped soon after the script: the hint line's own reading of the
-  // clock comes only every 2502nd poll.)
+  // (Stopped a few polls after the script.)
   EXPECT_THROW(h.RunApp({"notes.txt"}, "<time:10:00>x<time:10:01><idle:50>",
                         [&h](platform::Machine&) { h.AppHost().pollsAfterEnd = 5; }),
                ScriptEnded);

@@ -221,9 +221,10 @@ TEST_F(TimingTest, APasteWithoutItsEndIsOverAfterThePasteWait) {
 
 // A program waiting for a key sleeps at once, not after a grace time of
 // polls, and as long as nothing needs it: without a clock the longest wait,
-// with one until a second before the next turn of the minute (then the rest
-// of the way: the kernel ends long sleeps late); the Linux console's refresh
-// and a pending ESC cut the sleep short.
+// with one until just after the next turn of the minute, in one sleep (not
+// for a program that did not read the clock soon after the last turn: it
+// shows none now); the Linux console's refresh and a pending ESC cut the
+// sleep short.
 TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
   struct Case {
     const char* what;
@@ -234,13 +235,14 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
     Micros wait;
   } cases[] = {
       {"no clock", std::nullopt, 30000ms, 0us, false, TerminalTiming::kLongestWait},
-      {"clock read this minute", 1000ms, 30000ms, 0us, false, 29001ms},
-      {"clock read at the turn", 0ms, 0ms, 0us, false, 59001ms},
+      {"clock read this minute", 1000ms, 30000ms, 0us, false, 30001ms},
+      {"clock read at the turn", 0ms, 0ms, 0us, false, 60001ms},
       {"Linux console", 1000ms, 30000ms, 1s, false, 1s},
       {"ESC pending", 1000ms, 30000ms, 0us, true, 39950us},
       {"the last second", 1000ms, 59500ms, 0us, false, 501ms},
       {"minute turned, not read", -5000ms, 10ms, 0us, false, 0us},
-      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, 58901ms},
+      {"minute turned, read not for 100 ms", -5000ms, 100ms, 0us, false, TerminalTiming::kLongestWait},
+      {"not read since the minute turned", -5000ms, 30000ms, 0us, false, TerminalTiming::kLongestWait},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,34 +255,45 @@ TEST_F(TimingTest, AWaitingProgramSleepsAtOnceUntilAKeyOrTheNextMinute) {
   }
 }
 
-// The hint line reads the clock on every 2502nd poll. Asleep, the program
-// wakes just after the turn of the minute; its polls then do not wait, so it
-// reads the clock within 50 ms; then it sleeps until the next minute. An idle
-// minute costs two wake-ups and the polls up to the read.
-TEST_F(TimingTest, AWaitingClockShowsTheNewMinuteWithin50MsAndWakesOnceAMinute) {
-  constexpr int kPollsPerRead = 2502;
+// Asleep, a program that shows the time wakes once a minute, just after its
+// turn. The hint line of a program waiting for a key reads the clock on the
+// poll after that wake-up and sleeps on to the next turn; a program that
+// reads it only every 2502nd poll has its polls not wait until then, and
+// shows the new minute within 50 ms all the same.
+TEST_F(TimingTest, AWaitingClockWakesOnceAMinuteAndShowsTheNewMinuteWithin50Ms) {
   constexpr Micros kPollCost = 15us;
-  const WallClock::time_point turn = minute_ + 1min;
-  WallClock::time_point wall = minute_ + 30s;
-  Clock::time_point now = start_;
-  int polls = 0, sleeps = 0;
-  std::optional<WallClock::duration> shown;
-  timing_.ClockRead(wall);  // the hint line showed the time once
-  while (wall < turn + 90s) {
-    const Micros wait = timing_.WaitForKey(now, wall, false);
-    ++polls;
-    sleeps += wait > 0us;
-    if (polls % kPollsPerRead == 0) {
-      timing_.ClockRead(wall);
-      if (wall >= turn && !shown) shown = wall - turn;
+  struct Case {
+    int pollsPerRead;
+    int pollsAfterTheTurn;  // at most, until the poll that sleeps to the next turn
+  } cases[] = {{1, 1}, {2502, 2502}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pollsPerRead);
+    TerminalTiming timing(start_);
+    const WallClock::time_point turn = minute_ + 1min;
+    WallClock::time_point wall = minute_ + 30s;
+    Clock::time_point now = start_;
+    timing.ClockRead(wall);  // the hint line showed the time once
+    int polls = 0, sleepsBefore = 0, sleepsAfter = 0, pollsAfter = 0;
+    std::optional<WallClock::duration> shown;
+    while (wall < turn + 90s) {
+      if (++polls % c.pollsPerRead == 0) {  // the event call before the poll
+        timing.ClockRead(wall);
+        if (wall >= turn && !shown) shown = wall - turn;
+      }
+      const Micros wait = timing.WaitForKey(now, wall, false);
+      const bool afterTheTurn = wall >= turn && wall < turn + 1min;
+      sleepsBefore += wait > 0us && wall < turn;
+      sleepsAfter += wait > 0us && afterTheTurn;
+      pollsAfter += afterTheTurn;
+      now += wait + kPollCost;
+      wall += wait + kPollCost;
     }
-    now += wait + kPollCost;
-    wall += wait + kPollCost;
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LT(*shown, 50ms);
+    EXPECT_EQ(sleepsBefore, 1) << "one sleep from mid-minute to the turn";
+    EXPECT_EQ(sleepsAfter, 1) << "one sleep through the next minute";
+    EXPECT_LE(pollsAfter, c.pollsAfterTheTurn);
   }
-  ASSERT_TRUE(shown.has_value());
-  EXPECT_LT(*shown, 50ms);
-  EXPECT_LE(sleeps, 6) << "two sleeps to each turn of the minute, one after each read";
-  EXPECT_LE(polls, 2 * kPollsPerRead + 10);
 }
 
 }  // namespace
