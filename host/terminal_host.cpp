@@ -493,15 +493,24 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait, std::chrono::system
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
+  // The terminal is gone when it hangs up, and when a read finds its end
+  // (a hung-up terminal reads as at its end, and polls as readable with it,
+  // for ever): nobody can type or see anything any more.
+  bool gone = ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   if (ready > 0 && (fd.revents & POLLIN)) {
     char buffer[4096];
-    ssize_t n = ::read(input_, buffer, sizeof buffer);
+    const ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
       timing_.InputArrived(Clock::now());
+      gone = false;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      gone = true;
+    } else {
+      gone = false;
     }
-  } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    // The terminal is gone: nobody can type or see anything any more.
+  }
+  if (gone) {
     outputBroken_ = true;
     if (deliverRequests_) throw EndRequest{SIGHUP};
     throw ProgramExit{1};

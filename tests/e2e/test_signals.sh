@@ -58,6 +58,16 @@ for ending in TERM HUP INT QUIT; do
   expect_eq "SIG$ending: no temporary file" "$leftovers" ""
 done
 
+step "a terminal that goes away ends vell with its copy even where hangups are ignored"
+rm -f "$e2e_work"/notes.txt*
+printf '%s' "$original" >"$e2e_work/notes.txt"
+start 25 sh -c 'trap "" HUP; exec "$0" notes.txt' "$vell"
+edit
+pid="$(program_pid)"
+T kill-session -t e2e
+until_true "vell to end after its terminal went away" sh -c "! kill -0 $pid 2>/dev/null"
+cmp -s "$e2e_work/notes.txt.save" "$e2e_work/ref.txt" || fail "hung up: the copy is not what a save writes"
+
 step "the copy never replaces an older one"
 start 25 "$vell" notes.txt
 edit
