@@ -146,18 +146,23 @@ measure_bytes() {
   if [ "$bottom" != - ]; then bytes "$name" scrolldown "$bottom" Down; fi
 }
 
+# idle_rate PID: the process's CPU (ns) per second over 2 s of rest.
+idle_rate() {
+  local r0 t0
+  r0="$(runtime "$1")"
+  t0="$(date +%s.%N)"
+  sleep 2
+  awk -v r="$(($(runtime "$1") - r0))" -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { print r / (b - a) }'
+}
+
 # cpu NAME: the fixed cost of one key (a Right and a Left, 20 each, 10 a
 # second, less the idle CPU of that time), and Down held at 30 keys a second
 # for 5 s.
 measure_cpu() {
   local name="$1" pid
   pid="$(pid_of "$name")"
-  local r0 t0
-  r0="$(runtime "$pid")"
-  t0="$(date +%s.%N)"
-  sleep 2
-  local idle_rate
-  idle_rate="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { print r / (b - a) }')"
+  local r0 t0 rest
+  rest="$(idle_rate "$pid")"
   r0="$(runtime "$pid")"
   t0="$(date +%s.%N)"
   for _ in $(seq 1 20); do
@@ -167,7 +172,7 @@ measure_cpu() {
     sleep 0.05
   done
   settle "$name"
-  result["keycpu,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" -v i="$idle_rate" \
+  result["keycpu,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" -v i="$rest" \
     'BEGIN { c = (r - i * (b - a)) / 40 / 1e6; printf "%.2f", c < 0 ? 0 : c }')"
   r0="$(runtime "$pid")"
   for _ in $(seq 1 150); do
@@ -191,12 +196,8 @@ typing() {
        T send-keys -t "$name" End ;;
   esac
   settle "$name"
-  local r0 t0
-  r0="$(runtime "$pid")"
-  t0="$(date +%s.%N)"
-  sleep 2
-  local idle_rate
-  idle_rate="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { print r / (b - a) }')"
+  local r0 t0 rest
+  rest="$(idle_rate "$pid")"
   r0="$(runtime "$pid")"
   t0="$(date +%s.%N)"
   for _ in $(seq 1 20); do
@@ -204,7 +205,7 @@ typing() {
     sleep 0.1
   done
   settle "$name"
-  result["$row,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" -v i="$idle_rate" \
+  result["$row,$name"]="$(awk -v r="$(($(runtime "$pid") - r0))" -v a="$t0" -v b="$(date +%s.%N)" -v i="$rest" \
     'BEGIN { c = (r - i * (b - a)) / 20 / 1e6; printf "%.3f", c < 0 ? 0 : c }')"
   [ "$name" = vim ] && T send-keys -t "$name" Escape
   settle "$name"
