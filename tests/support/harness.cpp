@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,9 +56,24 @@ platform::DosConfig Harness::DriveConfig() const {
   return config;
 }
 
+ScopedHome::ScopedHome(const std::filesystem::path& directory) {
+  if (const char* home = std::getenv("HOME")) saved_ = home;
+  std::filesystem::create_directories(directory);
+  ::setenv("HOME", directory.c_str(), 1);
+}
+
+ScopedHome::~ScopedHome() {
+  if (saved_) {
+    ::setenv("HOME", saved_->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
 Harness::Harness(std::vector<std::string> arguments, std::string workingDir)
     : workingDirectory(std::move(workingDir)),
       root(MakeRoot(this->workingDirectory)),
+      home(root / "home"),
       machine(std::make_unique<platform::Machine>(host, std::move(arguments), DriveConfig())),
       app(std::make_unique<app::Application>(*machine)),
       api(app->api),

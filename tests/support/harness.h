@@ -24,6 +24,19 @@
 
 namespace vell::test {
 
+// While it lives, HOME names `directory` (made if missing); the HOME before
+// comes back after.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::filesystem::path& directory);
+  ~ScopedHome();
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 class Harness {
  public:
   // `arguments`: the command line of the harness's own machine;
@@ -89,6 +102,9 @@ class Harness {
   platform::TextForm newFileForm = platform::kDosForm;
   std::string workingDirectory;  // relative to C:'s root
   std::filesystem::path root;    // drive C:
+  // A home directory of its own, so that what the program looks for in the
+  // home directory (copies left there) is never the real one's.
+  ScopedHome home;
   platform::ScriptedHost host;
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<app::Application> app;
