@@ -160,21 +160,22 @@ bool WriteAll(platform::Dos& dos, uint16_t handle, std::string_view bytes) {
 
 }  // namespace
 
-uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view name) {
-  platform::Dos& dos = api.machine.dos;
-  // A name that would be cut names another file; a relative name without a
-  // current directory would be taken from the root.
-  if (CutShort(api, name)) return RefuseName(api, cb, std::string(name), kLoadIllegalName);
-  if (DirectoryGone(dos, name)) return RefuseName(api, cb, std::string(name), kLoadNoDirectory);
+namespace {
 
+// The host spelling of the file that `name` names: qualified; an extension
+// added to a name in lower case spelled in lower case too, so that "notes"
+// finds notes.txt before NOTES.TXT; the default extension added only when
+// no file of exactly that name exists (Makefile, README); and for a file too
+// deep for the name buffer, its directory a drive of its own, as SUBST
+// makes one, so that its name fits.
+std::string SpellingOf(Interface& api, std::string_view name) {
+  platform::Dos& dos = api.machine.dos;
   std::string spelling;
   {
     const std::string source(name);
     engine::Engine e = api.CurrentEngine();
     engine::QualifyName(e, source.c_str(), spelling);
   }
-  // An extension added to a name in lower case is spelled in lower case
-  // too, so that "notes" finds notes.txt before NOTES.TXT.
   const std::string_view given = name.substr(name.find_last_of("\\:") + 1);
   const auto isUpper = [](char c) { return platform::ascii::LowerCase(c) != c; };
   const auto isLower = [](char c) { return platform::ascii::UpperCase(c) != c; };
@@ -182,15 +183,11 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
       std::any_of(given.begin(), given.end(), isLower)) {
     for (size_t i = spelling.rfind('.'); i < spelling.size(); ++i) spelling[i] = platform::ascii::LowerCase(spelling[i]);
   }
-  // The file the user named: a name without an extension gets the default
-  // one only when no file of exactly that name exists (Makefile, README).
   if (given.find('.') == std::string_view::npos) {
     const size_t dot = spelling.rfind('.');
     const std::string bare = spelling.substr(0, dot);
     if (dot != std::string::npos && dot > spelling.find_last_of("\\:") && IsFile(dos, bare)) spelling = bare;
   }
-  // A file too deep for the name buffer: its directory becomes a drive of
-  // its own, as SUBST makes one, so that its name fits.
   if (spelling.size() + 1 > kFileNameBufferSize) {
     const size_t separator = spelling.rfind('\\');
     const std::string leaf = spelling.substr(separator + 1);
@@ -200,6 +197,48 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     }
     if (drive) spelling = std::string(1, *drive) + ":\\" + leaf;
   }
+  return spelling;
+}
+
+// The bytes of the open file, or nothing where it cannot be read. Only a
+// file that has a size is read (a pipe would never end), but the size is not
+// trusted: the file is read to its end, since it may grow. A file larger
+// than the TextBuffer loads when a ^Z near its end ends the text within it,
+// as the save of a full text writes it (the text and one ^Z); so no more
+// than that is read, for a UTF-8 file up to three bytes a character held,
+// and its byte-order mark.
+std::optional<std::vector<uint8_t>> ReadFileBytes(platform::Dos& dos, uint16_t handle, uint32_t mostOnDisk) {
+  uint32_t sized = 0;
+  std::vector<uint8_t> bytes;
+  if (dos.FileSize(handle, sized) != platform::dos_error::kNone ||
+      !ReadToEnd(dos, handle, mostOnDisk + kCtrlZWindow + 1, bytes)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// What the start tells of a file just read, if anything: a copy that an
+// earlier run left, a file opened for viewing only, bytes after a ^Z that a
+// save drops, NUL bytes that lines lose.
+std::string LoadNotice(platform::Dos& dos, const std::string& spelling, bool readOnly, bool afterCtrlZ,
+                       const std::string& held) {
+  if (std::string left = LeftCopyNotice(dos, spelling); !left.empty()) return left;
+  if (readOnly) return "Read-only file";
+  if (afterCtrlZ) return "Saving drops the bytes after ^Z";
+  if (held.find('\0') != std::string::npos) return "Lines the cursor visits lose their NUL bytes";
+  return {};
+}
+
+}  // namespace
+
+uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view name) {
+  platform::Dos& dos = api.machine.dos;
+  // A name that would be cut names another file; a relative name without a
+  // current directory would be taken from the root.
+  if (CutShort(api, name)) return RefuseName(api, cb, std::string(name), kLoadIllegalName);
+  if (DirectoryGone(dos, name)) return RefuseName(api, cb, std::string(name), kLoadNoDirectory);
+
+  const std::string spelling = SpellingOf(api, name);
   const std::string qualified = UpperString(spelling);
   if (qualified.size() + 1 > kFileNameBufferSize) return RefuseName(api, cb, qualified, kLoadNameTooLong);
   const uint32_t bufferKey = platform::Linear(cb.fileName);
@@ -219,31 +258,22 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
     loaded.notice = LeftCopyNotice(dos, spelling);
     return file.error == platform::dos_error::kAccessDenied ? kLoadUnreadable : kLoadCannotOpen;
   }
-  // Only a file that has a size is read (a pipe would never end), but the
-  // size is not trusted: the file is read to its end, since it may grow. A
-  // file larger than the TextBuffer loads when a ^Z near its end ends the
-  // text within it, as the save of a full text writes it (the text and one
-  // ^Z); so no more than that is read, for a UTF-8 file up to three bytes a
-  // character held, and its byte-order mark.
-  uint32_t sized = 0;
-  std::vector<uint8_t> bytes;
   const uint32_t mostOnDisk = 3 * uint32_t{cb.textLimit} + 3;
-  const bool read = dos.FileSize(file.handle, sized) == platform::dos_error::kNone &&
-                    ReadToEnd(dos, file.handle, mostOnDisk + kCtrlZWindow + 1, bytes);
+  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(dos, file.handle, mostOnDisk);
   const std::optional<platform::FileStamp> stamp = dos.Stamp(file.handle);
   dos.Close(file.handle);
-  if (!read) {
+  if (!bytes) {
     cb.textLength = 0;
     TextBytes(api, cb, 1)[0] = 0;
     return kLoadReadFailed;
   }
-  const auto size = static_cast<uint32_t>(bytes.size());
+  const auto size = static_cast<uint32_t>(bytes->size());
   if (size > mostOnDisk && size - mostOnDisk > kCtrlZWindow) return kLoadTooLarge;
-  const uint32_t length = TextLengthOf(bytes.data(), size);
+  const uint32_t length = TextLengthOf(bytes->data(), size);
 
   // The text is held in the editor's form (CR LF lines in the PC set) and
   // written back in the file's own; the limit is that of the text as held.
-  const std::string_view onDisk(reinterpret_cast<const char*>(bytes.data()), length);
+  const std::string_view onDisk(reinterpret_cast<const char*>(bytes->data()), length);
   const platform::TextForm form = size == 0 ? api.machine.newFileForm : platform::ReadForm(onDisk, length < size);
   const std::string held = platform::ToHeld(form, onDisk);
   if (held.size() > cb.textLimit) return kLoadTooLarge;
@@ -254,15 +284,7 @@ uint16_t EditorLoadFile(Interface& api, EditorControlBlock& cb, std::string_view
   cb.textLength = static_cast<uint16_t>(held.size());
   loaded.stamp = stamp;
   loaded.form = form;
-  if (std::string left = LeftCopyNotice(dos, spelling); !left.empty()) {
-    loaded.notice = std::move(left);
-  } else if (readOnly) {
-    loaded.notice = "Read-only file";
-  } else if (size > length + 1) {
-    loaded.notice = "Saving drops the bytes after ^Z";
-  } else if (held.find('\0') != std::string::npos) {
-    loaded.notice = "Lines the cursor visits lose their NUL bytes";
-  }
+  loaded.notice = LoadNotice(dos, spelling, readOnly, size > length + 1, held);
   return kLoadOk;
 }
 
