@@ -4,11 +4,9 @@
 #include "host/terminal_host.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
 #include <linux/tiocl.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -28,14 +26,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
 #include "host/printer.h"
+#include "host/terminal_environment.h"
 #include "host/terminal_signals.h"
-#include "host/terminal_terminfo.h"
 
 namespace vell::platform {
 namespace {
@@ -75,16 +72,6 @@ int OpenForAppend(const char* variable) {
   return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
-// Does the terminal erase in the pen's background colour? Most do; GNU
-// screen (without its bce option) erases in the default colours.
-bool ErasesInPenColour() {
-  const char* screen = std::getenv("STY");
-  const char* term = std::getenv("TERM");
-  const char* tmux = std::getenv("TMUX");
-  if (screen && *screen) return false;
-  return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
-}
-
 timespec Timespec(std::chrono::nanoseconds span) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(span);
   return {static_cast<time_t>(seconds.count()), static_cast<long>((span - seconds).count())};
@@ -102,85 +89,7 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-// "UTF-8", "utf8" and the like, as a character set's or a locale's name ends.
-bool NamesUtf8(std::string_view name) {
-  std::string plain;
-  for (char c : name) {
-    if (c != '-' && c != '_') plain += ascii::LowerCase(c);
-  }
-  const size_t at = plain.rfind("utf8");
-  return at != std::string::npos && (at + 4 == plain.size() || plain[at + 4] == '@');
-}
-
 }  // namespace
-
-std::string TerminalHost::Refusal(const char* term) {
-  if (term == nullptr || *term == '\0') {
-    return "TERM is not set, so the terminal's kind is not known; vell needs a terminal that shows "
-           "a full screen (set TERM to its kind, such as xterm-256color)";
-  }
-  if (std::string_view(term) == "dumb") {
-    return "TERM=dumb names a terminal that cannot show a full screen; vell needs one that can "
-           "(set TERM to its kind, such as xterm-256color)";
-  }
-  return {};
-}
-
-namespace {
-
-// The alternate screen's switches of terminal `term`: its terminfo entry's,
-// the xterm ones where it has no entry, none where its entry has none (the
-// Linux console).
-std::pair<std::string, std::string> AlternateScreen(const char* term) {
-  const char* off = std::getenv("VELL_NO_ALTSCREEN");
-  if ((off != nullptr && *off != '\0' && std::string_view(off) != "0") || term == nullptr) return {};
-  if (const std::optional<std::string> entry = terminfo::FindEntry(term)) {
-    const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterCaMode);
-    const std::optional<std::string> back = terminfo::StringCapability(*entry, terminfo::kExitCaMode);
-    if (on && back && !on->empty() && !back->empty()) return {*on, *back};
-    if (on && back) return {};
-  }
-  return {"\x1b[?1049h", "\x1b[?1049l"};
-}
-
-// Whether terminal `term`'s entry selects its line-drawing set by the G0
-// designations (ESC ( 0 and ESC ( B) and draws the single-line box pieces
-// with it: such a terminal keeps doing so under UTF-8 (xterm, rxvt). The
-// entries that shift to G1 instead (screen, tmux, the Linux console) say
-// that they do not do that under UTF-8, or may not.
-bool SwitchesLineDrawingInG0(const char* term) {
-  if (term == nullptr) return false;
-  const std::optional<std::string> entry = terminfo::FindEntry(term);
-  if (!entry) return false;
-  const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterAltCharsetMode);
-  const std::optional<std::string> off = terminfo::StringCapability(*entry, terminfo::kExitAltCharsetMode);
-  const std::optional<std::string> pairs = terminfo::StringCapability(*entry, terminfo::kAcsChars);
-  if (!on || !off || !pairs || *on != "\x1b(0" || *off != "\x1b(B") return false;
-  for (const char piece : std::string_view("qxlkmjtuvwn")) {
-    bool same = false;
-    for (size_t i = 0; i + 1 < pairs->size(); i += 2) same = same || ((*pairs)[i] == piece && (*pairs)[i + 1] == piece);
-    if (!same) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool TerminalHost::LocaleIsUtf8() {
-  // The locale that setlocale(LC_CTYPE, "") would choose, without changing
-  // the program's own, whose character tests the engine relies on.
-  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    const bool utf8 = NamesUtf8(::nl_langinfo_l(CODESET, locale));
-    ::freelocale(locale);
-    return utf8;
-  }
-  // A locale that is not installed: its name tells the terminal's set.
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* name = std::getenv(variable);
-    if (name && *name) return NamesUtf8(name);
-  }
-  return false;
-}
 
 TerminalHost::TerminalHost(int input, int output) : input_(input), output_(output) {
   termios saved{};
@@ -203,12 +112,12 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
   screen_.unicode = LocaleIsUtf8();
-  screen_.bce = ErasesInPenColour();
+  screen_.bce = environment::ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
   timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  std::tie(alternateOn_, alternateOff_) = AlternateScreen(std::getenv("TERM"));
-  screen_.lineDrawingRuns = screen_.unicode && SwitchesLineDrawingInG0(std::getenv("TERM"));
+  std::tie(alternateOn_, alternateOff_) = environment::AlternateScreen(std::getenv("TERM"));
+  screen_.lineDrawingRuns = screen_.unicode && environment::SwitchesLineDrawingInG0(std::getenv("TERM"));
 
   const std::string start = alternateOn_ + std::string(kStartModes);
   const size_t resumeLength = std::min(start.size(), sizeof g_signal.resume);
