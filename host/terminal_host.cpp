@@ -24,9 +24,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
-#include <vector>
 
-#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
@@ -39,11 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// At the end: how long to wait for the terminal's answer, from a terminal
-// that has answered a query before, and from one that never has (and so
-// likely answers none).
-constexpr auto kDrainWait = 300ms;
-constexpr auto kDrainWaitSilent = 50ms;
 constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
 // Linux console: the lock keys send nothing, so a program waiting for a key
 // looks at their lights this often.
@@ -59,8 +52,6 @@ constexpr std::string_view kStartModes = "\x1b[?7l\x1b[?2004h";
 // syntax as text.
 constexpr std::string_view kQueries = "\x1b[?u\x1b[?2026$p";
 constexpr std::string_view kPushKittyFlags = "\x1b[>1u";  // disambiguate escape codes
-constexpr std::string_view kPopKittyFlags = "\x1b[<u";
-constexpr std::string_view kDeviceAttributes = "\x1b[c";
 constexpr uint16_t kSynchronizedOutputMode = 2026;
 
 using signals::g_signal;
@@ -83,10 +74,6 @@ bool ArmTimer(int timer, std::chrono::system_clock::time_point at) {
   itimerspec value{};
   value.it_value = Timespec(at.time_since_epoch());
   return ::timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &value, nullptr) == 0;
-}
-
-std::string CursorTo(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 }  // namespace
@@ -150,53 +137,6 @@ void TerminalHost::QueryTerminalSize() {
     screen_.SetTerminalSize(TerminalScreen::kMaxRows, TerminalScreen::kMaxColumns);
   }
   UpdateRestoreBytes();
-}
-
-// The bytes that end vell's use of the terminal: no half-drawn frame, the
-// whole screen as the scroll region, protocols off, autowrap and the cursor
-// back, plain attributes, and the cursor on a fresh line below the screen.
-void TerminalHost::UpdateRestoreBytes() {
-  std::string bytes = EndModes() + PlaceAtEnd();
-  int next = 1 - g_signal.restoreIndex.load();
-  size_t length = std::min(bytes.size(), sizeof g_signal.restore[next]);
-  std::memcpy(g_signal.restore[next], bytes.data(), length);
-  g_signal.restoreLength[next] = length;
-  g_signal.restoreIndex = next;
-}
-
-std::string TerminalHost::BelowScreen() const {
-  return CursorTo(screen_.BottomRow(), 1) + "\r\n";
-}
-
-std::string TerminalHost::PlaceAtEnd() const { return alternateOff_.empty() ? BelowScreen() : std::string(); }
-
-std::string TerminalHost::LastScreenText(const ScreenView& screen) const {
-  std::vector<std::string> rows;
-  size_t shown = 0;  // rows up to the last that shows something
-  for (int r = 0; screen.cells && r < screen.rows; ++r) {
-    std::string row;
-    size_t end = 0;
-    for (int c = 0; c < screen.columns; ++c) {
-      const uint8_t character = screen.cells[(static_cast<size_t>(r) * screen.columns + c) * 2];
-      const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
-      if (blank) {
-        row += ' ';
-      } else if (screen_.unicode) {
-        row += cp437::Utf8(character);
-      } else {
-        row += cp437::Narrow(character).character;
-      }
-      if (!blank) end = row.size();
-    }
-    row.resize(end);
-    rows.push_back(row);
-    if (end != 0) shown = rows.size();
-  }
-  size_t first = 0;
-  while (first < shown && rows[first].empty()) ++first;
-  std::string text;
-  for (size_t r = first; r < shown; ++r) text += rows[r] + "\r\n";
-  return text;
 }
 
 void TerminalHost::Write(std::string_view bytes) {
@@ -486,82 +426,6 @@ std::string TerminalHost::TakePaste() {
 void TerminalHost::Beep() {
   timing_.Worked(Clock::now());
   Write("\a");
-}
-
-void TerminalHost::FinishInterrupted(const ScreenView& screen) {
-  if (finished_) return;
-  if (alternateOff_.empty()) {
-    Finish(screen);
-    return;
-  }
-  Restore("");
-  finished_ = true;
-}
-
-void TerminalHost::Finish(const ScreenView& screen) {
-  if (finished_) return;
-  if (!alternateOff_.empty()) {
-    Restore(LastScreenText(screen));
-    finished_ = true;
-    return;
-  }
-  screen_.Invalidate();  // the whole last screen, whatever happened before
-  Present(screen);
-  // The prompt goes below the last row that shows something, or on the
-  // cursor's row when that is lower and empty (terminal rows, 0-based).
-  const int rows = screen_.BottomRow();
-  const int top = screen_.TopRow();
-  int last = -1;
-  for (int r = 0; r < rows && screen.cells && r + top < screen.rows; ++r) {
-    for (int c = 0; c < screen.columns; ++c) {
-      const size_t at = (static_cast<size_t>(r + top) * screen.columns + c) * 2;
-      const uint8_t character = screen.cells[at];
-      const uint8_t attribute = screen.cells[at + 1];
-      bool blank = (character == 0x00 || character == 0x20 || character == 0xFF) &&
-                   (screen.monochrome || (attribute & 0x70) == 0);
-      if (!blank) last = r;
-    }
-  }
-  const int row = std::max(last + 1, screen.cursorRow - top);
-  Restore(row < rows ? CursorTo(row + 1, 1) : CursorTo(rows, 1) + "\r\n");
-  finished_ = true;
-}
-
-std::string TerminalHost::EndModes() const {
-  // The margins too, should a frame have been cut off inside a scroll (the
-  // reset homes the cursor: the place comes after these bytes).
-  std::string bytes = "\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
-  if (!screen_.unicode || screen_.lineDrawingRuns) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
-  if (kittyPushed_) bytes += kPopKittyFlags;
-  return bytes + "\x1b[?7h\x1b[?25h" + alternateOff_;
-}
-
-void TerminalHost::Restore(std::string_view place) {
-  if (!g_signal.active.load()) return;
-  Write(EndModes());
-  Write(place);
-  if (!outputBroken_) {
-    // Answers still on their way would land in the shell: ask once more and
-    // read until that answer has come.
-    answered_ = false;
-    Write(kDeviceAttributes);
-    const Clock::time_point until = Clock::now() + (heardFrom_ ? kDrainWait : kDrainWaitSilent);
-    while (!answered_ && !outputBroken_ && Clock::now() < until) {
-      pollfd fd{input_, POLLIN, 0};
-      if (::poll(&fd, 1, 10) <= 0) continue;
-      char buffer[512];
-      ssize_t n = (fd.revents & POLLIN) ? ::read(input_, buffer, sizeof buffer) : 0;
-      if (n <= 0) break;
-      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      for (const InputEvent& event : decoder_.events) {
-        if (event.kind == InputEvent::Kind::DeviceAttributes) answered_ = true;
-      }
-      decoder_.events.clear();
-    }
-  }
-  ::tcsetattr(input_, TCSAFLUSH, &g_signal.saved);
-  g_signal.active = false;
-  signals::RestoreHandlers();
 }
 
 }  // namespace vell::platform
