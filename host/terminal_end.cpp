@@ -34,6 +34,11 @@ std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// The character and the attribute of the cell at `row`, `column` of `screen`.
+const uint8_t* CellAt(const ScreenView& screen, int row, int column) {
+  return screen.cells + 2 * (row * screen.columns + column);
+}
+
 }  // namespace
 
 // The bytes that end vell's use of the terminal: no half-drawn frame, the
@@ -61,7 +66,7 @@ std::string TerminalHost::LastScreenText(const ScreenView& screen) const {
     std::string row;
     size_t end = 0;
     for (int c = 0; c < screen.columns; ++c) {
-      const uint8_t character = screen.cells[(static_cast<size_t>(r) * screen.columns + c) * 2];
+      const uint8_t character = CellAt(screen, r, c)[0];
       const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
       if (blank) {
         row += ' ';
@@ -109,9 +114,9 @@ void TerminalHost::Finish(const ScreenView& screen) {
   int last = -1;
   for (int r = 0; r < rows && screen.cells && r + top < screen.rows; ++r) {
     for (int c = 0; c < screen.columns; ++c) {
-      const size_t at = (static_cast<size_t>(r + top) * screen.columns + c) * 2;
-      const uint8_t character = screen.cells[at];
-      const uint8_t attribute = screen.cells[at + 1];
+      const uint8_t* cell = CellAt(screen, r + top, c);
+      const uint8_t character = cell[0];
+      const uint8_t attribute = cell[1];
       bool blank = (character == 0x00 || character == 0x20 || character == 0xFF) &&
                    (screen.monochrome || (attribute & 0x70) == 0);
       if (!blank) last = r;

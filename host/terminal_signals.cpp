@@ -111,7 +111,8 @@ void InstallHandlers() {
     // A signal ignored by whoever started vell stays ignored.
     struct sigaction current{};
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    Install(signal, OnEndSignal, SA_RESETHAND, &g_previous[signal]);
+    // sa_flags is an int, and glibc's SA_RESETHAND its sign bit as an unsigned.
+    Install(signal, OnEndSignal, static_cast<int>(SA_RESETHAND), &g_previous[signal]);
     g_caught[signal] = true;
   }
   Install(SIGWINCH, OnResize, SA_RESTART, &g_previousWinch);
