@@ -1,14 +1,14 @@
 // The terminal host; see terminal_host.h. When to present the screen and how
 // long to wait for input is decided by its timing policy (terminal_timing.h);
-// this file makes the system calls.
+// this file makes the system calls of the start, the poll for keys and the
+// screen's output. Its other files: the signal handlers
+// (terminal_signals.cpp), what is read of the terminal and the locale
+// (terminal_environment.cpp), the end (terminal_end.cpp), and the shift
+// state, clock, printer, delay and bell (terminal_services.cpp).
 #include "host/terminal_host.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <linux/kd.h>
-#include <linux/keyboard.h>
-#include <linux/tiocl.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,37 +18,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
-#include <vector>
 
-#include "platform/ascii.h"
-#include "platform/cp437.h"
-#include "platform/dos_keep.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/memory_map.h"
-#include "host/printer.h"
-#include "host/terminal_terminfo.h"
+#include "host/terminal_environment.h"
+#include "host/terminal_signals.h"
 
 namespace vell::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// At the end: how long to wait for the terminal's answer, from a terminal
-// that has answered a query before, and from one that never has (and so
-// likely answers none).
-constexpr auto kDrainWait = 300ms;
-constexpr auto kDrainWaitSilent = 50ms;
-constexpr auto kConsoleRefresh = 2ms;  // Linux console: how often to read the shift state
 // Linux console: the lock keys send nothing, so a program waiting for a key
 // looks at their lights this often.
 constexpr std::chrono::microseconds kConsoleLockRefresh = 1s;
@@ -63,136 +51,15 @@ constexpr std::string_view kStartModes = "\x1b[?7l\x1b[?2004h";
 // syntax as text.
 constexpr std::string_view kQueries = "\x1b[?u\x1b[?2026$p";
 constexpr std::string_view kPushKittyFlags = "\x1b[>1u";  // disambiguate escape codes
-constexpr std::string_view kPopKittyFlags = "\x1b[<u";
-constexpr std::string_view kDeviceAttributes = "\x1b[c";
 constexpr uint16_t kSynchronizedOutputMode = 2026;
 
-// What the signal handlers use: the saved and the raw terminal modes and the
-// precomputed bytes, in two buffers so that an update never tears the one in
-// use.
-struct SignalState {
-  int input = -1;
-  int output = -1;
-  termios saved{};
-  termios raw{};
-  char restore[2][256] = {};
-  size_t restoreLength[2] = {};
-  std::atomic<int> restoreIndex{0};
-  char resume[64] = {};
-  size_t resumeLength = 0;
-  std::atomic<bool> active{false};
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
-  // A request to end (DeliverEndRequests): the signal, 0 for none yet.
-  volatile sig_atomic_t endRequest = 0;
-};
-SignalState g_signal;
-
-// The requests to end that DeliverEndRequests turns into EndRequest.
-constexpr int kRequestSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-// Every other signal whose default action ends the process (the real-time
-// signals too, EndingSignals). SIGKILL cannot be caught.
-constexpr int kOtherEndingSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
-                                       SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU, SIGXFSZ,
-                                       SIGSYS,  SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
-
-std::vector<int> EndingSignals() {
-  std::vector<int> signals(std::begin(kRequestSignals), std::end(kRequestSignals));
-  signals.insert(signals.end(), std::begin(kOtherEndingSignals), std::end(kOtherEndingSignals));
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
-  return signals;
-}
-
-// The actions in force before ours, by signal number; `g_caught`: ours is
-// installed.
-struct sigaction g_previous[NSIG];
-bool g_caught[NSIG] = {};
-struct sigaction g_previousWinch, g_previousTstp, g_previousCont;
-
-void WriteRaw(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
-// Async-signal-safe: writes the precomputed restoring bytes and puts the
-// saved modes back.
-void RestoreFromSignal() {
-  if (!g_signal.active.load()) return;
-  int index = g_signal.restoreIndex.load();
-  int savedErrno = errno;
-  WriteRaw(g_signal.output, g_signal.restore[index], g_signal.restoreLength[index]);
-  ::tcsetattr(g_signal.input, TCSAFLUSH, &g_signal.saved);
-  errno = savedErrno;
-}
-
-void OnEndSignal(int signal) {
-  RestoreFromSignal();
-  PutBackInterruptedWrite();
-  RemoveUnfinishedFiles();
-  g_signal.active = false;
-  // The handler was reset to the default on entry (SA_RESETHAND): the
-  // signal now ends the program as it would have.
-  ::raise(signal);
-}
-
-// Only notes the request; the program's next poll delivers it. A second
-// termination, interrupt or quit request before the program has ended ends
-// it at once (a hangup comes once, and may follow a terminal gone already).
-void OnEndRequest(int signal) {
-  if (g_signal.endRequest == 0 || signal == SIGHUP) {
-    if (g_signal.endRequest == 0) g_signal.endRequest = signal;
-    return;
-  }
-  struct sigaction fallback{};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  OnEndSignal(signal);
-}
-
-void OnSuspend(int) {
-  RestoreFromSignal();
-  ::raise(SIGSTOP);
-}
-
-void OnContinue(int) {
-  if (!g_signal.active.load()) return;
-  int savedErrno = errno;
-  ::tcsetattr(g_signal.input, TCSAFLUSH, &g_signal.raw);
-  WriteRaw(g_signal.output, g_signal.resume, g_signal.resumeLength);
-  g_signal.continued = 1;
-  errno = savedErrno;
-}
-
-void OnResize(int) { g_signal.resized = 1; }
-
-void Install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
-  struct sigaction action{};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  ::sigaction(signal, &action, previous);
-}
+using signals::g_signal;
+using signals::kRequestSignals;
 
 int OpenForAppend(const char* variable) {
   const char* path = std::getenv(variable);
   if (!path || !*path) return -1;
   return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-// Does the terminal erase in the pen's background colour? Most do; GNU
-// screen (without its bce option) erases in the default colours.
-bool ErasesInPenColour() {
-  const char* screen = std::getenv("STY");
-  const char* term = std::getenv("TERM");
-  const char* tmux = std::getenv("TMUX");
-  if (screen && *screen) return false;
-  return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
 }
 
 timespec Timespec(std::chrono::nanoseconds span) {
@@ -208,89 +75,7 @@ bool ArmTimer(int timer, std::chrono::system_clock::time_point at) {
   return ::timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &value, nullptr) == 0;
 }
 
-std::string CursorTo(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// "UTF-8", "utf8" and the like, as a character set's or a locale's name ends.
-bool NamesUtf8(std::string_view name) {
-  std::string plain;
-  for (char c : name) {
-    if (c != '-' && c != '_') plain += ascii::LowerCase(c);
-  }
-  const size_t at = plain.rfind("utf8");
-  return at != std::string::npos && (at + 4 == plain.size() || plain[at + 4] == '@');
-}
-
 }  // namespace
-
-std::string TerminalHost::Refusal(const char* term) {
-  if (term == nullptr || *term == '\0') {
-    return "TERM is not set, so the terminal's kind is not known; vell needs a terminal that shows "
-           "a full screen (set TERM to its kind, such as xterm-256color)";
-  }
-  if (std::string_view(term) == "dumb") {
-    return "TERM=dumb names a terminal that cannot show a full screen; vell needs one that can "
-           "(set TERM to its kind, such as xterm-256color)";
-  }
-  return {};
-}
-
-namespace {
-
-// The alternate screen's switches of terminal `term`: its terminfo entry's,
-// the xterm ones where it has no entry, none where its entry has none (the
-// Linux console).
-std::pair<std::string, std::string> AlternateScreen(const char* term) {
-  const char* off = std::getenv("VELL_NO_ALTSCREEN");
-  if ((off != nullptr && *off != '\0' && std::string_view(off) != "0") || term == nullptr) return {};
-  if (const std::optional<std::string> entry = terminfo::FindEntry(term)) {
-    const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterCaMode);
-    const std::optional<std::string> back = terminfo::StringCapability(*entry, terminfo::kExitCaMode);
-    if (on && back && !on->empty() && !back->empty()) return {*on, *back};
-    if (on && back) return {};
-  }
-  return {"\x1b[?1049h", "\x1b[?1049l"};
-}
-
-// Whether terminal `term`'s entry selects its line-drawing set by the G0
-// designations (ESC ( 0 and ESC ( B) and draws the single-line box pieces
-// with it: such a terminal keeps doing so under UTF-8 (xterm, rxvt). The
-// entries that shift to G1 instead (screen, tmux, the Linux console) say
-// that they do not do that under UTF-8, or may not.
-bool SwitchesLineDrawingInG0(const char* term) {
-  if (term == nullptr) return false;
-  const std::optional<std::string> entry = terminfo::FindEntry(term);
-  if (!entry) return false;
-  const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterAltCharsetMode);
-  const std::optional<std::string> off = terminfo::StringCapability(*entry, terminfo::kExitAltCharsetMode);
-  const std::optional<std::string> pairs = terminfo::StringCapability(*entry, terminfo::kAcsChars);
-  if (!on || !off || !pairs || *on != "\x1b(0" || *off != "\x1b(B") return false;
-  for (const char piece : std::string_view("qxlkmjtuvwn")) {
-    bool same = false;
-    for (size_t i = 0; i + 1 < pairs->size(); i += 2) same = same || ((*pairs)[i] == piece && (*pairs)[i + 1] == piece);
-    if (!same) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool TerminalHost::LocaleIsUtf8() {
-  // The locale that setlocale(LC_CTYPE, "") would choose, without changing
-  // the program's own, whose character tests the engine relies on.
-  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    const bool utf8 = NamesUtf8(::nl_langinfo_l(CODESET, locale));
-    ::freelocale(locale);
-    return utf8;
-  }
-  // A locale that is not installed: its name tells the terminal's set.
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* name = std::getenv(variable);
-    if (name && *name) return NamesUtf8(name);
-  }
-  return false;
-}
 
 TerminalHost::TerminalHost(int input, int output) : input_(input), output_(output) {
   termios saved{};
@@ -313,12 +98,12 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   const char* noColour = std::getenv("NO_COLOR");
   screen_.colour = !(noColour && *noColour);
   screen_.unicode = LocaleIsUtf8();
-  screen_.bce = ErasesInPenColour();
+  screen_.bce = environment::ErasesInPenColour();
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
   timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  std::tie(alternateOn_, alternateOff_) = AlternateScreen(std::getenv("TERM"));
-  screen_.lineDrawingRuns = screen_.unicode && SwitchesLineDrawingInG0(std::getenv("TERM"));
+  std::tie(alternateOn_, alternateOff_) = environment::AlternateScreen(std::getenv("TERM"));
+  screen_.lineDrawingRuns = screen_.unicode && environment::SwitchesLineDrawingInG0(std::getenv("TERM"));
 
   const std::string start = alternateOn_ + std::string(kStartModes);
   const size_t resumeLength = std::min(start.size(), sizeof g_signal.resume);
@@ -326,16 +111,7 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   g_signal.resumeLength = resumeLength;
   UpdateRestoreBytes();
 
-  for (int signal : EndingSignals()) {
-    // A signal ignored by whoever started vell stays ignored.
-    struct sigaction current{};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    Install(signal, OnEndSignal, SA_RESETHAND, &g_previous[signal]);
-    g_caught[signal] = true;
-  }
-  Install(SIGWINCH, OnResize, SA_RESTART, &g_previousWinch);
-  Install(SIGTSTP, OnSuspend, SA_RESTART, &g_previousTstp);
-  Install(SIGCONT, OnContinue, SA_RESTART, &g_previousCont);
+  signals::InstallHandlers();
 
   g_signal.active = true;
   ::tcsetattr(input_, TCSAFLUSH, &raw);
@@ -362,53 +138,6 @@ void TerminalHost::QueryTerminalSize() {
   UpdateRestoreBytes();
 }
 
-// The bytes that end vell's use of the terminal: no half-drawn frame, the
-// whole screen as the scroll region, protocols off, autowrap and the cursor
-// back, plain attributes, and the cursor on a fresh line below the screen.
-void TerminalHost::UpdateRestoreBytes() {
-  std::string bytes = EndModes() + PlaceAtEnd();
-  int next = 1 - g_signal.restoreIndex.load();
-  size_t length = std::min(bytes.size(), sizeof g_signal.restore[next]);
-  std::memcpy(g_signal.restore[next], bytes.data(), length);
-  g_signal.restoreLength[next] = length;
-  g_signal.restoreIndex = next;
-}
-
-std::string TerminalHost::BelowScreen() const {
-  return CursorTo(screen_.BottomRow(), 1) + "\r\n";
-}
-
-std::string TerminalHost::PlaceAtEnd() const { return alternateOff_.empty() ? BelowScreen() : std::string(); }
-
-std::string TerminalHost::LastScreenText(const ScreenView& screen) const {
-  std::vector<std::string> rows;
-  size_t shown = 0;  // rows up to the last that shows something
-  for (int r = 0; screen.cells && r < screen.rows; ++r) {
-    std::string row;
-    size_t end = 0;
-    for (int c = 0; c < screen.columns; ++c) {
-      const uint8_t character = screen.cells[(static_cast<size_t>(r) * screen.columns + c) * 2];
-      const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
-      if (blank) {
-        row += ' ';
-      } else if (screen_.unicode) {
-        row += cp437::Utf8(character);
-      } else {
-        row += cp437::Narrow(character).character;
-      }
-      if (!blank) end = row.size();
-    }
-    row.resize(end);
-    rows.push_back(row);
-    if (end != 0) shown = rows.size();
-  }
-  size_t first = 0;
-  while (first < shown && rows[first].empty()) ++first;
-  std::string text;
-  for (size_t r = first; r < shown; ++r) text += rows[r] + "\r\n";
-  return text;
-}
-
 void TerminalHost::Write(std::string_view bytes) {
   if (outputBroken_ || bytes.empty()) return;
   const char* data = bytes.data();
@@ -427,11 +156,7 @@ void TerminalHost::Write(std::string_view bytes) {
 
 void TerminalHost::DeliverEndRequests() {
   deliverRequests_ = true;
-  for (int signal : kRequestSignals) {
-    // Not restarted: a call that waits (for a printer, say) returns, so that
-    // the request is heard.
-    if (g_caught[signal]) Install(signal, OnEndRequest, 0, nullptr);
-  }
+  signals::InstallEndRequestHandlers();
 }
 
 void TerminalHost::CheckEndRequest() {
@@ -452,15 +177,6 @@ void TerminalHost::ServiceSignals() {
     screen_.Invalidate();
     QueryTerminalSize();
   }
-}
-
-unsigned TerminalHost::ConsoleModifiers() {
-  ShiftState();
-  unsigned mods = 0;
-  if (consoleState_ & (shift::kLeftShift | shift::kRightShift)) mods |= TerminalInput::kShift;
-  if (consoleState_ & shift::kCtrl) mods |= TerminalInput::kCtrl;
-  if (consoleState_ & shift::kAlt) mods |= TerminalInput::kAlt;
-  return mods;
 }
 
 void TerminalHost::ReadInput(std::chrono::microseconds wait, std::chrono::system_clock::time_point from) {
@@ -617,73 +333,8 @@ void TerminalHost::Present(const ScreenView& screen) {
   if (byteLog_ >= 0) {
     std::string line = (bytes.find("\x1b[2J") != std::string::npos ? "full " : "diff ") +
                        std::to_string(bytes.size()) + "\n";
-    WriteRaw(byteLog_, line.data(), line.size());
+    signals::WriteRaw(byteLog_, line.data(), line.size());
   }
-}
-
-uint8_t TerminalHost::ShiftState() {
-  uint8_t state = static_cast<uint8_t>(scrollToggle_ | reportedLocks_ | insert_);
-  if (linuxConsole_) {
-    const Clock::time_point now = Clock::now();
-    if (now - consoleRead_ >= kConsoleRefresh) {
-      consoleRead_ = now;
-      uint8_t bits = 0;
-      char held = TIOCL_GETSHIFTSTATE;
-      if (::ioctl(input_, TIOCLINUX, &held) == 0) {
-        if (held & ((1 << KG_SHIFT) | (1 << KG_SHIFTL))) bits |= shift::kLeftShift;
-        if (held & (1 << KG_SHIFTR)) bits |= shift::kRightShift;
-        if (held & ((1 << KG_CTRL) | (1 << KG_CTRLL) | (1 << KG_CTRLR))) bits |= shift::kCtrl;
-        if (held & ((1 << KG_ALT) | (1 << KG_ALTGR))) bits |= shift::kAlt;
-      }
-      char leds = 0;
-      if (::ioctl(input_, KDGKBLED, &leds) == 0 || ::ioctl(input_, KDGETLED, &leds) == 0) {
-        if (leds & LED_SCR) bits |= shift::kScrollLock;
-        if (leds & LED_NUM) bits |= shift::kNumLock;
-        if (leds & LED_CAP) bits |= shift::kCapsLock;
-      }
-      consoleState_ = bits;
-    }
-    state = static_cast<uint8_t>((consoleState_ ^ scrollToggle_) | insert_);
-  }
-  return state;
-}
-
-TimeOfDay TerminalHost::Now() {
-  timing_.ClockRead(std::chrono::system_clock::now());
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                   static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
-}
-
-void TerminalHost::PrintByte(uint8_t byte) {
-  timing_.Worked(Clock::now());
-  printJob_.push_back(static_cast<char>(byte));
-}
-
-bool TerminalHost::EndPrintJob() {
-  // The spooler may take its time: meanwhile the screen shows the program
-  // printing, not what it showed before the print began.
-  if (watch_) Present(watch_());
-  const std::string job = std::move(printJob_);
-  printJob_.clear();
-  const Ending ending = [this] { return deliverRequests_ && g_signal.endRequest != 0; };
-  const bool reached =
-      printerFile_.empty() ? SpoolPrintJob(job, SearchPath(), ending) : AppendPrintJob(printerFile_, job, ending);
-  timing_.Worked(Clock::now());
-  return reached;
-}
-
-void TerminalHost::Delay(unsigned milliseconds) {
-  CheckEndRequest();
-  if (watch_) Present(watch_());
-  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    CheckEndRequest();
-  }
-  timing_.Worked(Clock::now());
 }
 
 void TerminalHost::WakeWithin(unsigned milliseconds) {
@@ -695,93 +346,6 @@ std::string TerminalHost::TakePaste() {
   std::string text = std::move(pastes_.front());
   pastes_.pop_front();
   return text;
-}
-
-void TerminalHost::Beep() {
-  timing_.Worked(Clock::now());
-  Write("\a");
-}
-
-void TerminalHost::FinishInterrupted(const ScreenView& screen) {
-  if (finished_) return;
-  if (alternateOff_.empty()) {
-    Finish(screen);
-    return;
-  }
-  Restore("");
-  finished_ = true;
-}
-
-void TerminalHost::Finish(const ScreenView& screen) {
-  if (finished_) return;
-  if (!alternateOff_.empty()) {
-    Restore(LastScreenText(screen));
-    finished_ = true;
-    return;
-  }
-  screen_.Invalidate();  // the whole last screen, whatever happened before
-  Present(screen);
-  // The prompt goes below the last row that shows something, or on the
-  // cursor's row when that is lower and empty (terminal rows, 0-based).
-  const int rows = screen_.BottomRow();
-  const int top = screen_.TopRow();
-  int last = -1;
-  for (int r = 0; r < rows && screen.cells && r + top < screen.rows; ++r) {
-    for (int c = 0; c < screen.columns; ++c) {
-      const size_t at = (static_cast<size_t>(r + top) * screen.columns + c) * 2;
-      const uint8_t character = screen.cells[at];
-      const uint8_t attribute = screen.cells[at + 1];
-      bool blank = (character == 0x00 || character == 0x20 || character == 0xFF) &&
-                   (screen.monochrome || (attribute & 0x70) == 0);
-      if (!blank) last = r;
-    }
-  }
-  const int row = std::max(last + 1, screen.cursorRow - top);
-  Restore(row < rows ? CursorTo(row + 1, 1) : CursorTo(rows, 1) + "\r\n");
-  finished_ = true;
-}
-
-std::string TerminalHost::EndModes() const {
-  // The margins too, should a frame have been cut off inside a scroll (the
-  // reset homes the cursor: the place comes after these bytes).
-  std::string bytes = "\x1b[?2026l\x1b[r\x1b[0m\x1b[?2004l";
-  if (!screen_.unicode || screen_.lineDrawingRuns) bytes += "\x1b(B";  // the ASCII set, should a frame have been cut off
-  if (kittyPushed_) bytes += kPopKittyFlags;
-  return bytes + "\x1b[?7h\x1b[?25h" + alternateOff_;
-}
-
-void TerminalHost::Restore(std::string_view place) {
-  if (!g_signal.active.load()) return;
-  Write(EndModes());
-  Write(place);
-  if (!outputBroken_) {
-    // Answers still on their way would land in the shell: ask once more and
-    // read until that answer has come.
-    answered_ = false;
-    Write(kDeviceAttributes);
-    const Clock::time_point until = Clock::now() + (heardFrom_ ? kDrainWait : kDrainWaitSilent);
-    while (!answered_ && !outputBroken_ && Clock::now() < until) {
-      pollfd fd{input_, POLLIN, 0};
-      if (::poll(&fd, 1, 10) <= 0) continue;
-      char buffer[512];
-      ssize_t n = (fd.revents & POLLIN) ? ::read(input_, buffer, sizeof buffer) : 0;
-      if (n <= 0) break;
-      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      for (const InputEvent& event : decoder_.events) {
-        if (event.kind == InputEvent::Kind::DeviceAttributes) answered_ = true;
-      }
-      decoder_.events.clear();
-    }
-  }
-  ::tcsetattr(input_, TCSAFLUSH, &g_signal.saved);
-  g_signal.active = false;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (g_caught[signal]) ::sigaction(signal, &g_previous[signal], nullptr);
-    g_caught[signal] = false;
-  }
-  ::sigaction(SIGWINCH, &g_previousWinch, nullptr);
-  ::sigaction(SIGTSTP, &g_previousTstp, nullptr);
-  ::sigaction(SIGCONT, &g_previousCont, nullptr);
 }
 
 }  // namespace vell::platform
