@@ -69,7 +69,7 @@ constexpr Encoded Encode(char32_t c) {
 
 constexpr std::array<Encoded, 256> kUtf8 = [] {
   std::array<Encoded, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = Encode(kGlyphs[i]);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = Encode(kGlyphs[i]);
   return table;
 }();
 
