@@ -15,8 +15,8 @@ namespace vell::platform {
 
 using namespace sequences;
 
-void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown,
-                               const Picture& picture) const {
+void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture,
+                               int sweptPieces) const {
   const Look look = (*picture.target)[row][column];
   const uint8_t* cell = picture.cells[row] + 2 * column;
   MoveTo(out, ink, row, column, picture, &shown);
@@ -26,8 +26,10 @@ void TerminalScreen::WriteCell(std::string& out, Ink& ink, int row, int column, 
   } else {
     SetPen(out, ink, pens_[cell[1]]);
     // Four pieces or more in the line-drawing set take fewer bytes than in
-    // UTF-8, with the switch there and back.
-    const bool openRun = lineDrawingRuns && unicode && !ink.lineDrawing && LineRun(row, column, shown, picture) >= 4;
+    // UTF-8, with the switch there and back: along the row, or down the
+    // last column in a sweep.
+    const bool openRun = lineDrawingRuns && unicode && !ink.lineDrawing &&
+                         (sweptPieces >= 4 || LineRun(row, column, shown, picture) >= 4);
     AppendGlyph(out, cell[0], cell[1], ink.lineDrawing, openRun);
   }
   shown[column] = look;
@@ -148,7 +150,9 @@ void TerminalScreen::PaintInOrder(std::string& out, Ink& ink, Rows& shown, const
     const bool deferred = std::find(column.begin(), column.end(), r) != column.end();
     DrawRow(out, ink, r, deferred ? width - 1 : width, shown[r], picture);
     if (!column.empty() && r == column.back()) {
-      for (int d : column) WriteCell(out, ink, d, width - 1, shown[d], picture);
+      int pieces = 0;
+      for (int d : column) pieces += cp437::ExactLineDrawing(picture.cells[d][2 * (width - 1)]) != 0;
+      for (int d : column) WriteCell(out, ink, d, width - 1, shown[d], picture, pieces);
     }
   }
   MoveTo(out, ink, picture.cursorRow, picture.cursorColumn, picture, &shown[picture.cursorRow], true);

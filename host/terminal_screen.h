@@ -135,8 +135,10 @@ class TerminalScreen {
   // where a cell differs or needs another pen. `lineDrawing`: the set after.
   std::string Rewrite(const Ink& ink, int row, int column, const Picture& picture, const Row& shown, size_t limit,
                       bool& lineDrawing) const;
-  // Writes the target's cell (row, column).
-  void WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture) const;
+  // Writes the target's cell (row, column); `sweptPieces`: the box pieces
+  // of a sweep down the last column that this cell is part of.
+  void WriteCell(std::string& out, Ink& ink, int row, int column, Row& shown, const Picture& picture,
+                 int sweptPieces = 0) const;
   // Brings terminal row `row` from `shown` to the target in columns before
   // `end`, shifting its tail with insert/delete character where shorter.
   void DrawRow(std::string& out, Ink& ink, int row, int end, Row& shown, const Picture& picture) const;

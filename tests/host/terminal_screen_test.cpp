@@ -391,6 +391,14 @@ TEST_F(TerminalScreenTest, InUtf8ARunOfBoxPiecesGoesOutInTheLineDrawingSet) {
   EXPECT_NE(Frame().find("\x1b[5H\u2514\u2500\u2518"), std::string::npos) << "a run of three alone in UTF-8";
   ExpectShows(terminal, screen);
 
+  // A window's right edge, drawn down the last column after its rows.
+  for (int row = 5; row < 12; ++row) {
+    screen.Put(row, 0, "\xB3 text");
+    screen.Put(row, 79, "\xB3");
+  }
+  EXPECT_NE(Frame().find("\x1b(0x\nx\nx\nx\nx\nx\nx"), std::string::npos) << "one switch down the column";
+  ExpectShows(terminal, screen);
+
   renderer.lineDrawingRuns = false;
   renderer.Invalidate();
   EXPECT_EQ(Frame().find("\x1b(0"), std::string::npos);
