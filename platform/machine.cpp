@@ -33,7 +33,7 @@ Machine::Machine(Host& theHost, std::vector<std::string> arguments, DosConfig do
     : host(theHost),
       video(memory, theHost, probes),
       keyboard(memory, theHost, video, probes),
-      dos(theHost, std::move(dosConfig)),
+      dos(theHost, dosConfig),
       console(video, keyboard, theHost),
       statics(memory),
       newFileForm(dosConfig.newFileForm),
