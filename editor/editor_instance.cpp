@@ -91,18 +91,15 @@ LockStates EventLockStates(uint16_t lockBits) {
                     (lockBits & engine::LK_SCROLL) != 0};
 }
 
-uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, uint8_t left,
-                    uint8_t top, uint8_t right, uint8_t bottom, bool snowCheck,
-                    uint16_t modeFlags, std::string_view defaultExtension, FarPtr exitTable,
-                    FarPtr eventProc) {
-  platform::Machine& machine = api.machine;
-  const std::string extension(defaultExtension.substr(0, kMaxExtension));
+namespace {
 
+// The WorkArea's block, workSize + 15 bytes from the heap: false when the
+// heap has no such block, or the size is too small for the engine's own
+// state (the engine would write past the block).
+bool ObtainWorkArea(platform::Machine& machine, EditorControlBlock& cb, uint16_t workSize) {
   cb.workSize = workSize;
   const uint32_t workBytes = uint32_t{workSize} + 15;
-  // A size too small for the engine's own state is no WorkArea either: the
-  // engine would write past the block.
-  if (workSize < kLeastWorkSize || machine.heap.LargestFreeBlock() < workBytes) return kInitNoMemory;
+  if (workSize < kLeastWorkSize || machine.heap.LargestFreeBlock() < workBytes) return false;
   cb.workBlock = *machine.heap.Obtain(workBytes);
   const uint32_t workLinear = platform::Linear(cb.workBlock);
   cb.workSegment = static_cast<uint16_t>(workLinear / 16 + (workLinear % 16 != 0 ? 1 : 0));
@@ -111,6 +108,51 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
   // fills the TextBuffer up to textLimit.
   engine::Require(platform::Linear(cb.workSegment, 0) + workSize + 1 <= workLinear + workBytes,
                   "EditorInit: the WorkArea has workSize + 1 bytes", {workLinear, workSize});
+  return true;
+}
+
+// The options block, the screen settings it points to, and the default
+// extension, as the engine finds them at its initialisation.
+void WriteOptions(platform::Machine& machine, FarPtr optionsBlock, FarPtr settingsBlock, FarPtr extensionBlock,
+                  bool snowCheck, const std::string& extension) {
+  engine::EditorOptions options{};
+  options.reserved[0] = 4;
+  options.reserved[1] = 0;
+  options.reserved[2] = 'A';
+  options.delayFactor = 5;
+  options.screenSettings = settingsBlock;
+  options.installationArea = FarPtr{};
+  options.defaultExtension = extensionBlock;
+  std::memcpy(machine.memory.At(optionsBlock, sizeof options), &options, sizeof options);
+
+  engine::ScreenSettings settings{};
+  settings.reserved = 1;
+  settings.areaLeft = 0;
+  settings.areaTop = 0;
+  settings.areaRight = 79;
+  settings.areaBottom = 24;
+  settings.videoMode = 0xFF;
+  settings.snowCheck = snowCheck ? 0xFF : 0x00;
+  std::memcpy(settings.monoAttributes, kMonoAttributes, 4);
+  std::memcpy(settings.bwAttributes, kBwAttributes, 4);
+  std::memcpy(settings.colourAttributes, kColourAttributes, 4);
+  std::memcpy(machine.memory.At(settingsBlock, sizeof settings), &settings, sizeof settings);
+
+  uint8_t* extensionBytes = machine.memory.At(extensionBlock, kExtensionBytes);
+  std::memset(extensionBytes, 0, kExtensionBytes);
+  StringToAsciiz(extension, reinterpret_cast<char*>(extensionBytes));
+}
+
+}  // namespace
+
+uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, uint8_t left,
+                    uint8_t top, uint8_t right, uint8_t bottom, bool snowCheck,
+                    uint16_t modeFlags, std::string_view defaultExtension, FarPtr exitTable,
+                    FarPtr eventProc) {
+  platform::Machine& machine = api.machine;
+  const std::string extension(defaultExtension.substr(0, kMaxExtension));
+
+  if (!ObtainWorkArea(machine, cb, workSize)) return kInitNoMemory;
 
   // The memory check covers the WorkArea only. A small block that the heap
   // can no longer hold comes from the program's static area instead, so an
@@ -144,32 +186,7 @@ uint16_t EditorInit(Interface& api, EditorControlBlock& cb, uint16_t workSize, u
   cb.textBuffer = FarPtr{};
   cb.textLimit = 0;
 
-  engine::EditorOptions options{};
-  options.reserved[0] = 4;
-  options.reserved[1] = 0;
-  options.reserved[2] = 'A';
-  options.delayFactor = 5;
-  options.screenSettings = settingsBlock;
-  options.installationArea = FarPtr{};
-  options.defaultExtension = extensionBlock;
-  std::memcpy(machine.memory.At(cb.optionsBlock, sizeof options), &options, sizeof options);
-
-  engine::ScreenSettings settings{};
-  settings.reserved = 1;
-  settings.areaLeft = 0;
-  settings.areaTop = 0;
-  settings.areaRight = 79;
-  settings.areaBottom = 24;
-  settings.videoMode = 0xFF;
-  settings.snowCheck = snowCheck ? 0xFF : 0x00;
-  std::memcpy(settings.monoAttributes, kMonoAttributes, 4);
-  std::memcpy(settings.bwAttributes, kBwAttributes, 4);
-  std::memcpy(settings.colourAttributes, kColourAttributes, 4);
-  std::memcpy(machine.memory.At(settingsBlock, sizeof settings), &settings, sizeof settings);
-
-  uint8_t* extensionBytes = machine.memory.At(extensionBlock, kExtensionBytes);
-  std::memset(extensionBytes, 0, kExtensionBytes);
-  StringToAsciiz(extension, reinterpret_cast<char*>(extensionBytes));
+  WriteOptions(machine, cb.optionsBlock, settingsBlock, extensionBlock, snowCheck, extension);
 
   cb.exitCommands = exitTable;
   cb.textLength = 0;
