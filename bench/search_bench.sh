@@ -199,28 +199,10 @@ median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print NR ?
 declare -A label=(
   [grow]="replace e by ee, 57 KB" [shrink]="replace ee by e, 63 KB" [find]="find absent, 64,252 bytes")
 declare -A unit=([wall]="wall, ms" [cpu]="CPU, ms" [bytes]="bytes")
-printf '| %-38s |' ""
-for name in "${editors[@]}"; do printf ' %8s |' "$name"; done
-printf ' %-16s |\n' "vell / best peer"
-printf '|%s|' "----------------------------------------"
-for _ in "${editors[@]}"; do printf '%s|' "----------"; done
-printf '%s|\n' "------------------"
 for row in grow shrink find; do
   for figure in wall cpu bytes; do
-    printf '| %-38s |' "${label[$row]}: ${unit[$figure]}"
-    best="-"
-    vellvalue="-"
-    for name in "${editors[@]}"; do
-      value="$(printf '%s' "${samples[$row,$figure,$name]:-}" | median)"
-      printf ' %8s |' "$value"
-      if [ "$name" = vell ]; then
-        vellvalue="$value"
-      elif [ "$value" != - ]; then
-        best="$(awk -v a="$value" -v b="$best" 'BEGIN { print (b == "-" || a + 0 < b + 0) ? a : b }')"
-      fi
-    done
-    printf ' %-16s |\n' "$(awk -v v="$vellvalue" -v b="$best" 'BEGIN {
-      if (b == "-" || v == "-") print "-"; else if (b + 0 == 0) print (v + 0 == 0 ? "= (0)" : "best is 0");
-      else printf "%.2f\n", v / b }')"
+    printf '%s' "${label[$row]}: ${unit[$figure]}"
+    for name in "${editors[@]}"; do printf '\t%s' "$(printf '%s' "${samples[$row,$figure,$name]:-}" | median)"; done
+    printf '\n'
   done
-done
+done | awk -F '\t' -v editors="${editors[*]}" -f "$top/bench/table.awk"

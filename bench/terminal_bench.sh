@@ -258,25 +258,10 @@ declare -A label=(
   [typeshort]="CPU per key typed, 10-column line, ms" [typelong]="CPU per key typed, 240-column line, ms"
   [heldcpu]="CPU, Down held 30/s for 5 s, ms" [wakeups]="idle: wake-ups per second"
   [idlecpu]="idle: CPU, %")
-printf '| %-34s |' ""
-for name in "${editors[@]}"; do printf ' %8s |' "$name"; done
-printf ' %-16s |\n' "vell / best peer"
-printf '|%s|' "------------------------------------"
-for _ in "${editors[@]}"; do printf '%s|' "----------"; done
-printf '%s|\n' "------------------"
 for row in "${rows[@]}"; do
-  printf '| %-34s |' "${label[$row]}"
-  best=""
-  for name in "${editors[@]}"; do
-    value="${result[$row,$name]:--}"
-    printf ' %8s |' "$value"
-    if [ "$name" != vell ] && [ "$value" != - ]; then
-      best="$(awk -v a="$value" -v b="${best:-$value}" 'BEGIN { print (a + 0 < b + 0) ? a : b }')"
-    fi
-  done
-  printf ' %-16s |\n' "$(awk -v v="${result[$row,vell]:--}" -v b="${best:--}" 'BEGIN {
-    if (b == "-" || v == "-") print "-"; else if (b + 0 == 0) print (v + 0 == 0 ? "= (0)" : "best is 0");
-    else printf "%.2f\n", v / b }')"
-done
+  printf '%s' "${label[$row]}"
+  for name in "${editors[@]}"; do printf '\t%s' "${result[$row,$name]:--}"; done
+  printf '\n'
+done | awk -F '\t' -v editors="${editors[*]}" -f "$top/bench/table.awk"
 echo "idle over $idle s; vell's clock reached the terminal $clock after the minute turned"
 for name in "${editors[@]}"; do T send-keys -t "$name" C-k C-q 2>/dev/null || true; done
