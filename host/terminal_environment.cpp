@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -66,10 +67,15 @@ bool ErasesInPenColour() {
   return !(term && std::string_view(term).starts_with("screen") && !(tmux && *tmux));
 }
 
-std::pair<std::string, std::string> AlternateScreen(const char* term) {
+std::optional<std::string> EntryOf(const char* term) {
+  if (term == nullptr) return std::nullopt;
+  return terminfo::FindEntry(term);
+}
+
+std::pair<std::string, std::string> AlternateScreen(const char* term, const std::optional<std::string>& entry) {
   const char* off = std::getenv("VELL_NO_ALTSCREEN");
   if ((off != nullptr && *off != '\0' && std::string_view(off) != "0") || term == nullptr) return {};
-  if (const std::optional<std::string> entry = terminfo::FindEntry(term)) {
+  if (entry) {
     const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterCaMode);
     const std::optional<std::string> back = terminfo::StringCapability(*entry, terminfo::kExitCaMode);
     if (on && back && !on->empty() && !back->empty()) return {*on, *back};
@@ -78,20 +84,22 @@ std::pair<std::string, std::string> AlternateScreen(const char* term) {
   return {"\x1b[?1049h", "\x1b[?1049l"};
 }
 
-bool SwitchesLineDrawingInG0(const char* term) {
-  if (term == nullptr) return false;
-  const std::optional<std::string> entry = terminfo::FindEntry(term);
+bool SwitchesLineDrawingInG0(const std::optional<std::string>& entry) {
   if (!entry) return false;
   const std::optional<std::string> on = terminfo::StringCapability(*entry, terminfo::kEnterAltCharsetMode);
   const std::optional<std::string> off = terminfo::StringCapability(*entry, terminfo::kExitAltCharsetMode);
   const std::optional<std::string> pairs = terminfo::StringCapability(*entry, terminfo::kAcsChars);
   if (!on || !off || !pairs || *on != "\x1b(0" || *off != "\x1b(B") return false;
-  for (const char piece : std::string_view("qxlkmjtuvwn")) {
-    bool same = false;
-    for (size_t i = 0; i + 1 < pairs->size(); i += 2) same = same || ((*pairs)[i] == piece && (*pairs)[i + 1] == piece);
-    if (!same) return false;
-  }
-  return true;
+  // acsc pairs a line-drawing character with the one the terminal draws it
+  // by: each box piece must be drawn by itself.
+  auto drawnByItself = [&pairs](char piece) {
+    for (size_t i = 0; i + 1 < pairs->size(); i += 2) {
+      if ((*pairs)[i] == piece && (*pairs)[i + 1] == piece) return true;
+    }
+    return false;
+  };
+  const std::string_view pieces = "qxlkmjtuvwn";
+  return std::all_of(pieces.begin(), pieces.end(), drawnByItself);
 }
 
 }  // namespace environment

@@ -102,8 +102,10 @@ TerminalHost::TerminalHost(int input, int output) : input_(input), output_(outpu
   if (const char* printer = std::getenv("VELL_PRINTER")) printerFile_ = printer;
   byteLog_ = OpenForAppend("VELL_BYTE_LOG");
   timer_ = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  std::tie(alternateOn_, alternateOff_) = environment::AlternateScreen(std::getenv("TERM"));
-  screen_.lineDrawingRuns = screen_.unicode && environment::SwitchesLineDrawingInG0(std::getenv("TERM"));
+  const char* term = std::getenv("TERM");
+  const std::optional<std::string> entry = environment::EntryOf(term);
+  std::tie(alternateOn_, alternateOff_) = environment::AlternateScreen(term, entry);
+  screen_.lineDrawingRuns = screen_.unicode && environment::SwitchesLineDrawingInG0(entry);
 
   const std::string start = alternateOn_ + std::string(kStartModes);
   const size_t resumeLength = std::min(start.size(), sizeof g_signal.resume);

@@ -1,7 +1,10 @@
 // Reading the string capabilities of compiled terminfo entries: an entry
 // built here in both number formats, padding dropped, a capability absent or
-// cancelled, bytes that are no entry, and the look-up by $TERMINFO.
+// cancelled, bytes that are no entry, and the look-up by $TERMINFO; and
+// what the host takes from an entry for its line-drawing runs.
 #include "host/terminal_terminfo.h"
+
+#include "host/terminal_environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -86,6 +89,29 @@ TEST(TerminfoTest, EntriesAreFoundByTheirFirstLetterOrItsHexUnderTerminfo) {
     ::unsetenv("TERMINFO");
   }
   std::filesystem::remove_all(dir);
+}
+
+// The line-drawing set serves runs of box pieces under UTF-8 only where the
+// entry designates it in G0 and draws every single-line piece by itself.
+TEST(TerminfoTest, LineDrawingRunsNeedTheG0DesignationsAndTheBoxPieces) {
+  const std::string pieces = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  const struct {
+    const char* name;
+    std::string on, off, pairs;
+    bool runs;
+  } cases[] = {
+      {"xterm's", "\x1b(0", "\x1b(B", pieces, true},
+      {"a shift to G1 (tmux, screen, the Linux console)", "\x0e", "\x0f", pieces, false},
+      {"no cross among the pieces", "\x1b(0", "\x1b(B", "qqxxllkkmmjjttuuvvww", false},
+      {"pieces drawn by others (rxvt's own map)", "\x1b(0", "\x1b(B", "qAxBllkkmmjjttuuvvwwnn", false},
+      {"no acsc", "\x1b(0", "\x1b(B", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string entry =
+        Entry(false, {{kEnterAltCharsetMode, c.on}, {kExitAltCharsetMode, c.off}, {kAcsChars, c.pairs}});
+    EXPECT_EQ(environment::SwitchesLineDrawingInG0(entry), c.runs) << c.name;
+  }
+  EXPECT_FALSE(environment::SwitchesLineDrawingInG0(std::nullopt)) << "no entry";
 }
 
 }  // namespace
