@@ -221,12 +221,10 @@ void TerminalHost::ReadInput(std::chrono::microseconds wait, std::chrono::system
     if (n > 0) {
       decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
       timing_.InputArrived(Clock::now());
-      gone = false;
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      gone = true;
-    } else {
-      gone = false;
     }
+    // What came before a hangup is read first; a read that was only
+    // interrupted is made again on the next poll.
+    gone = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
   }
   if (gone) {
     outputBroken_ = true;
